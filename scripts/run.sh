@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds both trees, generates the game's data set
+# into build/data and starts the game there under Wine, in a Wine virtual
+# desktop (the only place where the 320x200x8 mode can be set under X).
+# Uses $DISPLAY when set, else a virtual X server.
+set -euo pipefail
+. "$(dirname "$0")/common.sh"
+zx_setup
+zx_build_host
+zx_build_win
+zx_hostname_resolves
+zx_wineprefix
+
+ZX_DATA=$ZX_BUILD/data
+GEN=$ZX_HOST/tools/zxdata/zxdata
+if [ -x "$GEN" ]; then
+  zx_step "generate the data set in $ZX_DATA"
+  rm -rf "$ZX_DATA"
+  "$GEN" "$ZX_DATA" || zx_die "the data generator failed"
+  (cd "$ZX_DATA" && find . -type f | sort)
+else
+  echo "the data generator is not built yet"
+fi
+
+GAME=$ZX_WIN/WinZintrix.exe
+if [ ! -f "$GAME" ]; then
+  echo "WinZintrix.exe does not exist yet: built the engine, the transport library and the data generator; nothing to start"
+  exit 0
+fi
+launch=(wine explorer /desktop=zx,640x480 "$GAME")
+cd "$ZX_DATA"
+if [ -n "${DISPLAY:-}" ]; then
+  exec "${launch[@]}"
+else
+  echo "no DISPLAY: starting the game in a virtual X server"
+  exec xvfb-run -a -s "-screen 0 1024x768x24" "${launch[@]}"
+fi

@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Installs every Debian package the build and the tests need, and nothing when
+# all of them are present already. Must run as root on Debian 12.
+set -euo pipefail
+
+PACKAGES=(
+  cmake ninja-build make g++ g++-multilib lib32asan8 lib32ubsan1 googletest
+  g++-mingw-w64-i686 binutils-mingw-w64-i686
+  wine wine32:i386 libgl1:i386 libgl1-mesa-dri:i386 libglx-mesa0:i386
+  xvfb xauth x11-apps imagemagick xdotool
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  echo "setup: all packages present"
+  exit 0
+fi
+
+if [ "$(id -u)" -ne 0 ]; then
+  echo "setup: missing packages (${missing[*]}) and not root; install them or run as root" >&2
+  exit 1
+fi
+
+echo "setup: installing ${missing[*]}"
+if ! dpkg --print-foreign-architectures | grep -qx i386; then
+  dpkg --add-architecture i386
+fi
+export DEBIAN_FRONTEND=noninteractive
+apt-get update -q
+apt-get install -y -q --no-install-recommends "${missing[@]}"
+
+# Debian offers two thread models for the cross compiler; use the posix one
+# everywhere so std::thread and friends are available.
+for tool in i686-w64-mingw32-g++ i686-w64-mingw32-gcc; do
+  if [ -e "/usr/bin/$tool-posix" ]; then
+    update-alternatives --set "$tool" "/usr/bin/$tool-posix" >/dev/null
+  fi
+done
+echo "setup: done"
