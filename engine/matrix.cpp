@@ -174,28 +174,32 @@ void MoveLocal(MATRIX* m, int32_t dx, int32_t dy, int32_t dz) {
     MATRIX_translate_v(m, &moved);
 }
 
+namespace {
+
+// R v with entry (i, j) at words[i * rowStep + j * colStep]: steps 4, 1 read
+// the rotation, steps 1, 4 its transpose.
+VECTOR RotateBy(const VECTOR& v, const int32_t* words, int rowStep, int colStep) {
+    int32_t out[3];
+    for (int i = 0; i < 3; ++i) {
+        const int32_t* row = words + i * rowStep;
+        out[i] = Dot3(row[0], v.x, row[colStep], v.y, row[2 * colStep], v.z);
+    }
+    return VECTOR{out[0], out[1], out[2]};
+}
+
+}  // namespace
+
 void VectorRotate(const VECTOR* in, VECTOR* out, const MATRIX* m) {
-    const VECTOR v = *in;
-    const int32_t* r = m->w;
-    out->x = Dot3(r[0], v.x, r[1], v.y, r[2], v.z);
-    out->y = Dot3(r[4], v.x, r[5], v.y, r[6], v.z);
-    out->z = Dot3(r[8], v.x, r[9], v.y, r[10], v.z);
+    *out = RotateBy(*in, m->w, 4, 1);
 }
 
 void VectorTransform(const VECTOR* in, VECTOR* out, const MATRIX* m) {
-    const VECTOR v = *in;
-    const int32_t* r = m->w;
-    out->x = WrapAdd(Dot3(r[0], v.x, r[1], v.y, r[2], v.z), r[3]);
-    out->y = WrapAdd(Dot3(r[4], v.x, r[5], v.y, r[6], v.z), r[7]);
-    out->z = WrapAdd(Dot3(r[8], v.x, r[9], v.y, r[10], v.z), r[11]);
+    const VECTOR r = RotateBy(*in, m->w, 4, 1);
+    *out = VECTOR{WrapAdd(r.x, m->w[3]), WrapAdd(r.y, m->w[7]), WrapAdd(r.z, m->w[11])};
 }
 
 void VectorRotateTransposed(const VECTOR* in, VECTOR* out, const MATRIX* m) {
-    const VECTOR v = *in;
-    const int32_t* r = m->w;
-    out->x = Dot3(r[0], v.x, r[4], v.y, r[8], v.z);
-    out->y = Dot3(r[1], v.x, r[5], v.y, r[9], v.z);
-    out->z = Dot3(r[2], v.x, r[6], v.y, r[10], v.z);
+    *out = RotateBy(*in, m->w, 1, 4);
 }
 
 void VectorInverseTransform(const VECTOR* p, VECTOR* out, const MATRIX* m) {
@@ -206,11 +210,8 @@ void VectorInverseTransform(const VECTOR* p, VECTOR* out, const MATRIX* m) {
 void InverseTranslation(VECTOR* out, const MATRIX* m) {
     // Each entry is negated before its product is rounded, so halves round up
     // after negation; -(R^T t) rounded once would differ.
-    const int32_t* r = m->w;
-    const int32_t tx = r[3];
-    const int32_t ty = r[7];
-    const int32_t tz = r[11];
-    out->x = Dot3(WrapNeg(r[0]), tx, WrapNeg(r[4]), ty, WrapNeg(r[8]), tz);
-    out->y = Dot3(WrapNeg(r[1]), tx, WrapNeg(r[5]), ty, WrapNeg(r[9]), tz);
-    out->z = Dot3(WrapNeg(r[2]), tx, WrapNeg(r[6]), ty, WrapNeg(r[10]), tz);
+    int32_t negated[12];
+    for (int i = 0; i < 12; ++i) negated[i] = WrapNeg(m->w[i]);
+    const VECTOR t = {m->w[3], m->w[7], m->w[11]};
+    *out = RotateBy(t, negated, 1, 4);
 }
