@@ -1,5 +1,9 @@
-// zxdata OUTDIR: writes the game's data set under OUTDIR.
+// zxdata OUTDIR: writes the game's data set under OUTDIR. The output is the
+// same on every run and machine: integer arithmetic only, no clock, no
+// unseeded random numbers.
 #include <cstdio>
+
+#include "tools/writers/data_set.h"
 
 int main(int argc, char** argv)
 {
@@ -7,5 +11,5 @@ int main(int argc, char** argv)
         fprintf(stderr, "usage: zxdata OUTDIR\n");
         return 2;
     }
-    return 0;
+    return WriteDataSet(argv[1]) ? 0 : 1;
 }

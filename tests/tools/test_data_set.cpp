@@ -1,0 +1,98 @@
+// The generator's data set: the same bytes on every run, loadable by the
+// game's own loaders, with the colours the heads-up display asks for.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "engine/fileload.h"
+#include "engine/font.h"
+#include "engine/palette.h"
+#include "engine/pspace.h"
+#include "tests/engine/scratch_dir.h"
+#include "tools/writers/data_set.h"
+#include "tools/writers/palette_writer.h"
+
+namespace {
+
+const char* const kFiles[] = {"material/crater.ppl", "material/crater.fon"};
+
+TEST(DataSet, SameBytesOnEveryRun)
+{
+    ScratchDir a, b;
+    ASSERT_TRUE(WriteDataSet(a.File("out").c_str()));
+    ASSERT_TRUE(WriteDataSet(b.File("out").c_str()));
+    for (const char* name : kFiles) {
+        std::string fa = a.Read(a.File(std::string("out/") + name));
+        std::string fb = b.Read(b.File(std::string("out/") + name));
+        EXPECT_FALSE(fa.empty()) << name;
+        EXPECT_EQ(fa, fb) << name;
+    }
+}
+
+TEST(DataSet, PaletteLoadsWithEveryEntryUsedAndDistinct)
+{
+    ScratchDir d;
+    ASSERT_TRUE(WriteDataSet(d.File("out").c_str()));
+    PSPACE* pspace = PSPACE_construct(10, 10);
+    ASSERT_NE(pspace, nullptr);
+    PALETTE* palette = PALETTE_construct(pspace);
+    ASSERT_NE(palette, nullptr);
+    ASSERT_EQ(PALETTE_load(palette, d.File("out/material/crater.ppl").c_str()), 1);
+    for (int i = 0; i < 256; ++i) {
+        EXPECT_TRUE(palette->used[i]) << i;
+        // The inverse table gives back each entry for its own colour.
+        EXPECT_EQ(PALETTE_nearest(palette, palette->colour[i]), i);
+    }
+    EXPECT_EQ(palette->colour[0], 0);
+
+    // Every colour the heads-up display looks up has a match within the
+    // 5-bit rounding of each component (at most 7 for 255, else 4).
+    PSPACE* saved = ThePspace;
+    ThePspace = pspace;
+    PSPACE_set_palette(pspace, palette);
+    for (uint32_t i = 0; i < HudWantedColourCount; ++i) {
+        const Rgb8& c = HudWantedColours[i];
+        uint16_t n = NearestPaletteColour(c.r, c.g, c.b);
+        int32_t d6 = std::abs(4 * palette->rgb6[n][0] - c.r) + std::abs(4 * palette->rgb6[n][1] - c.g) +
+                     std::abs(4 * palette->rgb6[n][2] - c.b);
+        EXPECT_LE(d6, 21) << int(c.r) << "," << int(c.g) << "," << int(c.b);
+    }
+    ThePspace = saved;
+    PSPACE_destroy(pspace);  // destroys the palette it holds
+}
+
+TEST(DataSet, FontLoadsWithTheFontLoader)
+{
+    ScratchDir d;
+    ASSERT_TRUE(WriteDataSet(d.File("out").c_str()));
+    std::string name = d.File("out/material/crater.fon");
+    int32_t size = FILE_size(name.c_str());
+    ASSERT_GT(size, 0);
+    void* image = FILE_load(name.c_str(), nullptr, 0);
+    ASSERT_NE(image, nullptr);
+    Font font;
+    EXPECT_EQ(FontLoad(&font, static_cast<uint8_t*>(image), uint32_t(size)), 1);
+    EXPECT_EQ(CharWidth(&font, '\n'), 0);
+    free(image);
+}
+
+TEST(PaletteWriter, InverseTakesTheNearestUsedEntry)
+{
+    uint16_t colours[PPL_COLOURS] = {};
+    uint8_t used[PPL_COLOURS] = {};
+    colours[3] = PplRgb555(31, 0, 0);
+    colours[7] = PplRgb555(0, 0, 31);
+    colours[9] = PplRgb555(31, 0, 0);  // same as 3: the lower index wins
+    colours[5] = PplRgb555(0, 31, 0);  // not used
+    used[3] = used[7] = used[9] = 1;
+    Bytes f = WritePpl(colours, used);
+    ASSERT_EQ(f.size(), size_t(PPL_BYTES));
+    EXPECT_EQ(f[PplRgb555(30, 2, 1)], 3);
+    EXPECT_EQ(f[PplRgb555(0, 31, 0)], 3);  // equally far from red and blue
+    EXPECT_EQ(f[PplRgb555(1, 1, 25)], 7);
+    EXPECT_EQ(f[32768 + 2 * 7], uint8_t(PplRgb555(0, 0, 31)));
+    EXPECT_EQ(f[32768 + 512 + 9], 1);
+    EXPECT_EQ(f[32768 + 512 + 5], 0);
+}
+
+}  // namespace
