@@ -1,0 +1,85 @@
+// CGame: the current game of a session: the roster of remote players (its
+// head is the master), the local player, the player being added and the
+// dropped players that the host has not been told about yet. The game owns
+// every player it holds. Portable.
+#ifndef IPDRIVE_CGAME_H
+#define IPDRIVE_CGAME_H
+
+#include <cstdint>
+
+#include "ipdrive/wire.h"
+
+class CConnection;
+class CPlayer;
+class CSession;
+
+class CGame {
+public:
+    enum GameStates {
+        kNotInGame = 0,
+        kJoiningGame = 1,
+        kAddingInitialPlayers = 2,
+        kInGame = 3,
+        kInStaleGame = 4,
+    };
+
+    explicit CGame(CSession* session);
+    virtual ~CGame();
+
+    // Destroys every roster player, every delete-list player and the local player.
+    void destructor();
+
+    int16_t addPlayer(CPlayer* p);
+    int16_t removePlayer(CPlayer* p);
+    static int16_t genAddPlayer(CPlayer** head, CPlayer** tail, CPlayer* p, int32_t* count);
+    static int16_t genRemovePlayer(CPlayer** head, CPlayer** tail, CPlayer* p, int32_t* count);
+    int16_t movePlayerToTop(CPlayer* p);
+
+    // toDo 1: by PID in the roster, then the player being added; 3: by index
+    // (0 the head); 4: the local player; 5: by PID, the local player first.
+    int16_t getPlayer(CPlayer** out, int16_t toDo, const int32_t* inParam);
+    static int16_t genGetPlayer(CPlayer* head, CPlayer* tail, int32_t count, CPlayer** out,
+                                int16_t toDo, const int32_t* inParam);
+    int16_t getConnection(CConnection** out, int32_t cid);
+
+    // The host has just taken this record from the class-1 queue.
+    void processQGetMsg(message* msg);
+
+    // Keeps digits, letters and '_' (top bit dropped); every other byte becomes '_'.
+    static void stripBadChars(char* chars, int32_t n);
+
+    CPlayer* getLocalPlayer() const { return localPlayer; }
+    void setLocalPlayer(CPlayer* p) { localPlayer = p; }
+    CPlayer* getAddingPlayer() const { return addingPlayer; }
+    void setAddingPlayer(CPlayer* p) { addingPlayer = p; }
+    int32_t getNumPlayers() const { return numPlayers; }
+    int32_t getNumDelPlayers() const { return numDelPlayers; }
+    CSession* getCurSession() const { return curSession; }
+    CPlayer* getPlayerHead() const { return playerHead; }
+    CPlayer* getPlayerTail() const { return playerTail; }
+    int16_t addDeletedPlayer(CPlayer* p);
+    char getState() const { return inGame; }
+    void setState(char state) { inGame = state; }
+
+private:
+    static CPlayer* findByPid(CPlayer* head, int32_t pid);
+
+    char haveSentAddPlayer;
+    char inGame;                // the game state
+    int32_t playersToAdd;
+    int32_t numPlayers;
+    int32_t numDelPlayers;
+    int32_t assumeMasterTickLimit;
+    int32_t lastComplaintTicks;
+    int32_t lastComplaintPID;
+    CSession* curSession;
+    CPlayer* playerHead;
+    CPlayer* playerTail;        // NULL while the roster holds one player
+    CPlayer* deleteHead;
+    CPlayer* deleteTail;
+    CPlayer* localPlayer;
+    CPlayer* addingPlayer;
+    uint32_t playerAddedTime;
+};
+
+#endif

@@ -1,0 +1,131 @@
+#include "ipdrive/cplayer.h"
+
+#include <atomic>
+
+namespace {
+// Process-wide, shared by every session and thread of the process.
+std::atomic<int32_t> nextPID{0};
+} // namespace
+
+int32_t CPlayer::peekNextPID() { return nextPID.load(); }
+
+CPlayer::CPlayer()
+    : head(nullptr), tail(nullptr), numConnection(0), PID(nextPID.fetch_add(1)),
+      connectHead(nullptr), connectTail(nullptr), defaultLossy(nullptr), defaultLossless(nullptr),
+      curGame(nullptr)
+{
+}
+
+CPlayer::~CPlayer()
+{
+    CConnection* c = connectHead;
+    while (c != nullptr) {
+        CConnection* next = c->tail;
+        delete c;
+        c = next;
+    }
+    connectHead = connectTail = nullptr;
+    defaultLossy = defaultLossless = nullptr;
+    numConnection = 0;
+}
+
+int16_t CPlayer::convAddrFromNet() { return -99; }
+int16_t CPlayer::convAddrToNet() { return -99; }
+int16_t CPlayer::setAddr(const char*) { return -99; }
+int16_t CPlayer::getAddr(char*, int32_t*) { return -99; }
+int16_t CPlayer::newConnection(const connectionInit&, CConnection** out)
+{
+    if (out) *out = nullptr;
+    return -99;
+}
+int16_t CPlayer::disposeConnection(CConnection*) { return -99; }
+int16_t CPlayer::setPlayerName(const char*) { return -99; }
+int16_t CPlayer::getPlayerName(char*, int32_t) { return -99; }
+
+void CPlayer::primePlayer()
+{
+    for (CConnection* c = connectHead; c != nullptr; c = c->tail) c->primeConnection();
+}
+
+CConnection* CPlayer::findOpenConnection(int16_t connectionType, int32_t otherCID)
+{
+    const int32_t waiting = CConnection::bit(CConnection::kWaitingForInitialConnection);
+    CConnection* firstWaiting = nullptr;
+    for (CConnection* c = connectHead; c != nullptr; c = c->tail) {
+        const bool isWaiting = (c->getStateBits() & waiting) != 0;
+        if (!isWaiting && c->getOtherCID() == otherCID) return c;
+        if (isWaiting && firstWaiting == nullptr && c->getConnectionType() == connectionType)
+            firstWaiting = c;
+    }
+    return firstWaiting;
+}
+
+int16_t CPlayer::getConnection(int32_t cid, CConnection** out)
+{
+    if (cid == -1) {
+        *out = defaultLossy;
+        return 0;
+    }
+    if (cid == -2) {
+        *out = defaultLossless;
+        return 0;
+    }
+    if (cid >= 1) {
+        for (CConnection* c = connectHead; c != nullptr; c = c->tail) {
+            if (c->getCID() == cid) {
+                *out = c;
+                return 0;
+            }
+        }
+    }
+    *out = nullptr;
+    return -1;
+}
+
+int16_t CPlayer::getConnectionOtherCID(int32_t cid, CConnection** out)
+{
+    if (cid >= 1) {
+        for (CConnection* c = connectHead; c != nullptr; c = c->tail) {
+            if (c->getOtherCID() == cid) {
+                *out = c;
+                return 0;
+            }
+        }
+    }
+    *out = nullptr;
+    return -1;
+}
+
+int16_t CPlayer::linkConnection(CConnection* toLink)
+{
+    toLink->head = nullptr;
+    toLink->tail = nullptr;
+    if (connectHead == nullptr) {
+        connectHead = toLink;
+    } else {
+        CConnection* last = connectTail ? connectTail : connectHead;
+        last->tail = toLink;
+        toLink->head = last;
+        connectTail = toLink;
+    }
+    ++numConnection;
+    return 0;
+}
+
+int16_t CPlayer::unLinkConnection(CConnection* toUnLink)
+{
+    if (connectHead == nullptr) return -1;
+    CConnection* c = connectHead;
+    while (c != nullptr && c != toUnLink) c = c->tail;
+    if (c == nullptr) return -1;
+    if (toUnLink->head) toUnLink->head->tail = toUnLink->tail;
+    else connectHead = toUnLink->tail;
+    if (toUnLink->tail) toUnLink->tail->head = toUnLink->head;
+    else if (connectTail == toUnLink) connectTail = toUnLink->head;
+    --numConnection;
+    if (numConnection <= 1) connectTail = nullptr;
+    if (defaultLossy == toUnLink) defaultLossy = nullptr;
+    if (defaultLossless == toUnLink) defaultLossless = nullptr;
+    toUnLink->head = toUnLink->tail = nullptr;
+    return 0;
+}

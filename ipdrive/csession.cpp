@@ -1,0 +1,129 @@
+#include "ipdrive/csession.h"
+
+#include <cstring>
+#include <new>
+
+#include "ipdrive/cgame.h"
+#include "ipdrive/clock.h"
+
+char CSession::inited = 0;
+
+CSession::CSession()
+    : inGame(0), amMaster(0), advertising(0), supressControl(0), numQueue(0), netTickSync(0),
+      startTickCount(systemTickCount()), allowPlayerProc(nullptr), gameId(0), queueHead(nullptr),
+      queueTail(nullptr), netGame(nullptr), control(nullptr), suppressPrimenet(0)
+{
+}
+
+// The base releases nothing: the transport's closeGS releases queues,
+// connections and the game.
+CSession::~CSession() {}
+
+int16_t CSession::advertiseGame() { return -99; }
+int16_t CSession::deAdvertiseGame() { return -99; }
+int16_t CSession::canAddPlayer(char*) { return -1; }
+int16_t CSession::getMaxAddrSize() { return 100; }
+int16_t CSession::getNewPlayer(CPlayer**) { return -1; }
+int16_t CSession::openGS(void*) { return -99; }
+int16_t CSession::closeGS() { return -99; }
+int16_t CSession::newGame() { return -99; }
+int16_t CSession::quitGame() { return -99; }
+int16_t CSession::primeNet() { return -99; }
+int16_t CSession::startGame() { return -99; }
+int16_t CSession::setGameType(const char*) { return -99; }
+int16_t CSession::listGames(long*, CPlayer**, int16_t) { return -99; }
+int16_t CSession::getOneMaster(CPlayer**, char*, int16_t*) { return -99; }
+
+uint32_t CSession::getLocalTicks()
+{
+    // 1/60-second ticks: milliseconds times 3 over 50, in wrapping 32-bit arithmetic.
+    return ((systemTickCount() - startTickCount) * 3u) / 50u;
+}
+
+uint32_t CSession::getNetTicks() { return getLocalTicks() + netTickSync; }
+
+int16_t CSession::newQueue(int16_t msgClass, int32_t size, QueueMsgProc callback,
+                           CNetQueue** outQueue)
+{
+    int16_t err = 0;
+    // Only the notice queue informs the game of what the host takes from it.
+    CNetQueue* queue =
+        new (std::nothrow) CNetQueue(msgClass, size, callback, &err, msgClass == 1 ? this : nullptr);
+    if (queue == nullptr) return -13;
+    if (err != 0) {
+        delete queue;
+        return err;
+    }
+    queue->head = nullptr;
+    queue->tail = nullptr;
+    if (queueHead == nullptr) {
+        queueHead = queue;
+    } else {
+        CNetQueue* last = queueTail ? queueTail : queueHead;
+        last->tail = queue;
+        queue->head = last;
+        queueTail = queue;
+    }
+    ++numQueue;
+    if (outQueue) *outQueue = queue;
+    return 0;
+}
+
+int16_t CSession::deleteQueue(CNetQueue* queue)
+{
+    if (numQueue == 0) return -43;
+    // Unlinking a queue that is not ours would corrupt the list.
+    CNetQueue* q = queueHead;
+    while (q != nullptr && q != queue) q = q->tail;
+    if (q == nullptr) return -43;
+    if (queue->head) queue->head->tail = queue->tail;
+    else queueHead = queue->tail;
+    if (queue->tail) queue->tail->head = queue->head;
+    else if (queueTail == queue) queueTail = queue->head;
+    --numQueue;
+    // One queue left: the tail end is NULL again.
+    if (numQueue <= 1) queueTail = nullptr;
+    delete queue;
+    return 0;
+}
+
+int16_t CSession::getQueue(CNetQueue** out, int16_t msgClass)
+{
+    for (CNetQueue* q = queueHead; q != nullptr; q = q->tail) {
+        if (q->getMsgClass() == msgClass) {
+            *out = q;
+            return 0;
+        }
+    }
+    *out = nullptr;
+    return -44;
+}
+
+int16_t CSession::getQueueState(CNetQueue* queue, queueState* state)
+{
+    queue->getState(state);
+    return 0;
+}
+
+int16_t CSession::setQueueState(CNetQueue* queue, const queueState& state)
+{
+    queue->setState(state);
+    return 0;
+}
+
+int16_t CSession::validateName(const char* name)
+{
+    static const char kForbidden[] = "/\\;:,?*";
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(name); *p != 0; ++p) {
+        if (*p < 33 || *p >= 126) return -24;
+        if (std::strchr(kForbidden, *p) != nullptr) return -24;
+    }
+    return 0;
+}
+
+CGame* CSession::getMeADamnedGame(CSession* session) { return new (std::nothrow) CGame(session); }
+
+void CSession::processQGetMsg(message* msg)
+{
+    if (netGame) netGame->processQGetMsg(msg);
+}
