@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# End to end: the display check program switches to 320x200x8 inside a Wine
+# virtual desktop, shows its colour bands, and the screenshot must show them:
+# the picture fills the 320x200 mode, is not blank, and holds only the
+# program's palette colours.
+set -uo pipefail
+ZX_ROOT=$(cd "$(dirname "$0")/../.." && pwd)
+ZX_WIN=${ZX_WIN:?the Windows build tree}
+EXE=${1:?ddcheck.exe}
+. "$ZX_ROOT/scripts/harness.sh"
+
+work=$(mktemp -d)
+trap 'zxh_stop; rm -rf "$work"' EXIT
+cp "$EXE" "$work/"
+
+fail() { echo "FAIL: $*"; [ -f "$work/zintrix.log" ] && sed 's/^/  log: /' "$work/zintrix.log"; exit 1; }
+
+zxh_start "$work" ddcheck.exe 1200 || fail "could not start"
+zxh_wait_log "$work/zintrix.log" 'display running' 60 || fail "the display did not start"
+sleep 2
+zxh_screenshot "$work/shot.png" || fail "no screenshot"
+cp "$work/shot.png" "${ZX_SHOT_DIR:-$ZX_WIN}/e2e_display.png" 2>/dev/null
+zxh_wait_exit 90 || fail "the program did not end"
+[ "$ZXH_RC" = 0 ] || fail "ddcheck exited with $ZXH_RC"
+grep -q 'ddcheck: done' "$work/zintrix.log" || fail "no clean end in the log"
+[ ! -s "$ZXH_DIR/boxes.txt" ] || fail "message boxes appeared: $(cat "$ZXH_DIR/boxes.txt")"
+
+# The 320x200 picture: find the bounding box of non-black pixels and the
+# colours inside it.
+read -r w h < <(convert "$work/shot.png" -fuzz 0 -trim -format '%w %h' info:)
+echo "picture: ${w}x${h}"
+[ "$w" -ge 320 ] && [ "$h" -ge 200 ] || fail "the picture is ${w}x${h}, not the whole 320x200 mode"
+colours=$(convert "$work/shot.png" -fuzz 0 -trim +repage -crop 320x200+0+0 +repage -unique-colors txt:- | grep -c '#')
+echo "distinct colours: $colours"
+[ "$colours" -ge 12 ] || fail "the picture holds only $colours colours"
+# Every colour must be one of the sixteen band colours (5-bit components
+# shifted left by 3, as the display builds its palette).
+expected=$(for b in $(seq 0 15); do
+  r=$(( (b & 1) ? 31 : b )); g=$(( (b & 2) ? 31 : 2 * b )); bl=$(( (b & 4) ? 31 : 31 - 2 * b ))
+  printf '#%02X%02X%02X\n' $((r << 3)) $((g << 3)) $((bl << 3))
+done | sort -u)
+got=$(convert "$work/shot.png" -fuzz 0 -trim +repage -crop 320x200+0+0 +repage -unique-colors txt:- \
+      | grep -o '#[0-9A-F]\{6\}' | sort -u)
+stray=$(comm -13 <(echo "$expected") <(echo "$got"))
+[ -z "$stray" ] || fail "colours outside the palette: $(echo $stray)"
+echo "PASS: display check"
