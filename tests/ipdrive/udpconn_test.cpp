@@ -428,6 +428,24 @@ TEST_F(UdpConnection, SendRulesAndTheControlConnection)
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(v(got[0].userMessage.messageSize), 512 - kHeaderSize);
 
+    // A failed send reports the sockets error itself and leaves the header
+    // in host order.
+    {
+        UdpSocket gone;
+        const int16_t closedId = gone.id();
+        closesocket(gone.s);
+        gone.s = INVALID_SOCKET;
+        CUdpConnection dead(init, &end.session, closedId);
+        h->userMessage.messageSize = 4;
+        h->netMsg.PID = 0x01020304;
+        const int16_t r = dead.sendData(h, kHeaderSize + 4, 1);
+        EXPECT_GT(r, 0);
+        EXPECT_EQ(r, WSAENOTSOCK);
+        EXPECT_EQ(v(h->netMsg.PID), 0x01020304);
+        EXPECT_EQ(v(h->userMessage.messageSize), 4);
+        EXPECT_EQ(v(h->netMsg.classType), -30);
+    }
+
     // A control message through sendControlMsg: 18 + 4 bytes, stamped.
     setTicks(60);
     end.session.setNetTickSync(10000);
@@ -506,6 +524,28 @@ TEST_F(UdpConnection, MalformedDatagramsAreDroppedWithTheQueuesUnchanged)
     }
     EXPECT_EQ(r, 0);
     EXPECT_EQ(end.data->getNumMsg(), 1);
+
+    // A control datagram goes to the control queue, stamped with net ticks.
+    setTicks(30);
+    end.session.setNetTickSync(500);
+    std::vector<char> ctl = wire(9, -1000, kLossyEstConnect, 4, 22);
+    putBE32(ctl.data() + kHeaderSize, 1234);
+    peer.sendTo(end.sock.addr, ctl.data(), static_cast<int>(ctl.size()));
+    r = 9000 - WSAEWOULDBLOCK;
+    for (int i = 0; i < 100 && r == 9000 - WSAEWOULDBLOCK; ++i) {
+        r = up->rcvData();
+        if (r == 9000 - WSAEWOULDBLOCK) Sleep(5);
+    }
+    EXPECT_EQ(r, 0);
+    char rec[64];
+    int32_t room = 40;
+    ASSERT_EQ(end.control->getMsg(rec, &room), 0);
+    const pseudoMessage* head = reinterpret_cast<const pseudoMessage*>(rec);
+    EXPECT_EQ(v(head->localMsg.rcvTimeStamp), 530u);
+    EXPECT_EQ(v(head->localMsg.sendType), 0);
+    EXPECT_EQ(v(head->header.netMsg.classType), kLossyEstConnect);
+    EXPECT_EQ(v(head->header.netMsg.CID), -1000);
+    EXPECT_EQ(getBE32(messageData(rec)), 1234u);
 }
 
 } // namespace
