@@ -4,6 +4,7 @@
 
 #include "ipdrive/cconn.h"
 #include "ipdrive/cplayer.h"
+#include "ipdrive/links.h"
 
 CGame::CGame(CSession* session)
     : haveSentAddPlayer(0), inGame(kNotInGame), playersToAdd(0), numPlayers(0), numDelPlayers(0),
@@ -46,34 +47,16 @@ void CGame::destructor()
 
 int16_t CGame::genAddPlayer(CPlayer** head, CPlayer** tail, CPlayer* p, int32_t* count)
 {
-    p->head = nullptr;
-    p->tail = nullptr;
-    if (*head == nullptr) {
-        *head = p;
-    } else {
-        CPlayer* last = *tail ? *tail : *head;
-        last->tail = p;
-        p->head = last;
-        *tail = p;
-    }
+    linkAppend(head, tail, p);
     ++*count;
     return 0;
 }
 
 int16_t CGame::genRemovePlayer(CPlayer** head, CPlayer** tail, CPlayer* p, int32_t* count)
 {
-    if (*head == nullptr) return -1;
     // Only a member may be unlinked, or the list would be corrupted.
-    CPlayer* q = *head;
-    while (q != nullptr && q != p) q = q->tail;
-    if (q == nullptr) return -1;
-    if (p->head) p->head->tail = p->tail;
-    else *head = p->tail;
-    if (p->tail) p->tail->head = p->head;
-    else if (*tail == p) *tail = p->head;
+    if (!linkRemove(head, tail, p, *count)) return -1;
     --*count;
-    if (*count <= 1) *tail = nullptr;
-    p->head = p->tail = nullptr;
     return 0;
 }
 

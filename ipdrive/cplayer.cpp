@@ -2,6 +2,8 @@
 
 #include <atomic>
 
+#include "ipdrive/links.h"
+
 namespace {
 // Process-wide, shared by every session and thread of the process.
 std::atomic<int32_t> nextPID{0};
@@ -98,34 +100,16 @@ int16_t CPlayer::getConnectionOtherCID(int32_t cid, CConnection** out)
 
 int16_t CPlayer::linkConnection(CConnection* toLink)
 {
-    toLink->head = nullptr;
-    toLink->tail = nullptr;
-    if (connectHead == nullptr) {
-        connectHead = toLink;
-    } else {
-        CConnection* last = connectTail ? connectTail : connectHead;
-        last->tail = toLink;
-        toLink->head = last;
-        connectTail = toLink;
-    }
+    linkAppend(&connectHead, &connectTail, toLink);
     ++numConnection;
     return 0;
 }
 
 int16_t CPlayer::unLinkConnection(CConnection* toUnLink)
 {
-    if (connectHead == nullptr) return -1;
-    CConnection* c = connectHead;
-    while (c != nullptr && c != toUnLink) c = c->tail;
-    if (c == nullptr) return -1;
-    if (toUnLink->head) toUnLink->head->tail = toUnLink->tail;
-    else connectHead = toUnLink->tail;
-    if (toUnLink->tail) toUnLink->tail->head = toUnLink->head;
-    else if (connectTail == toUnLink) connectTail = toUnLink->head;
+    if (!linkRemove(&connectHead, &connectTail, toUnLink, numConnection)) return -1;
     --numConnection;
-    if (numConnection <= 1) connectTail = nullptr;
     if (defaultLossy == toUnLink) defaultLossy = nullptr;
     if (defaultLossless == toUnLink) defaultLossless = nullptr;
-    toUnLink->head = toUnLink->tail = nullptr;
     return 0;
 }

@@ -5,6 +5,7 @@
 
 #include "ipdrive/cgame.h"
 #include "ipdrive/clock.h"
+#include "ipdrive/links.h"
 
 char CSession::inited = 0;
 
@@ -54,16 +55,7 @@ int16_t CSession::newQueue(int16_t msgClass, int32_t size, QueueMsgProc callback
         delete queue;
         return err;
     }
-    queue->head = nullptr;
-    queue->tail = nullptr;
-    if (queueHead == nullptr) {
-        queueHead = queue;
-    } else {
-        CNetQueue* last = queueTail ? queueTail : queueHead;
-        last->tail = queue;
-        queue->head = last;
-        queueTail = queue;
-    }
+    linkAppend(&queueHead, &queueTail, queue);
     ++numQueue;
     if (outQueue) *outQueue = queue;
     return 0;
@@ -73,16 +65,8 @@ int16_t CSession::deleteQueue(CNetQueue* queue)
 {
     if (numQueue == 0) return -43;
     // Unlinking a queue that is not ours would corrupt the list.
-    CNetQueue* q = queueHead;
-    while (q != nullptr && q != queue) q = q->tail;
-    if (q == nullptr) return -43;
-    if (queue->head) queue->head->tail = queue->tail;
-    else queueHead = queue->tail;
-    if (queue->tail) queue->tail->head = queue->head;
-    else if (queueTail == queue) queueTail = queue->head;
+    if (!linkRemove(&queueHead, &queueTail, queue, numQueue)) return -43;
     --numQueue;
-    // One queue left: the tail end is NULL again.
-    if (numQueue <= 1) queueTail = nullptr;
     delete queue;
     return 0;
 }

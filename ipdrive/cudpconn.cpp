@@ -40,6 +40,17 @@ void CUdpConnection::aimAt(const ab& addr)
     toAddr.port = addr.port;
 }
 
+int16_t CUdpConnection::aimAtPlayer(CPlayer* toWho)
+{
+    if (toWho == nullptr) return -3;
+    ab addr;
+    int32_t size = 0;
+    const int16_t r = toWho->getAddr(reinterpret_cast<char*>(&addr), &size);
+    if (r != 0) return r;
+    aimAt(addr);
+    return 0;
+}
+
 int32_t CUdpConnection::localPIDOf(CGame* game) const
 {
     CPlayer* local = game ? game->getLocalPlayer() : nullptr;
@@ -69,27 +80,15 @@ int16_t CUdpConnection::negotiateConnection(CGame* game, const connectionInit& c
                                             int16_t firstTime)
 {
     CPlayer* toWho = connInit.lossy.toWho;
-    if (curState.connectionType == CSession::kVarEndType) {
-        if (toWho == nullptr) return -3;
-        ab addr;
-        int32_t size = 0;
-        const int16_t r = toWho->getAddr(reinterpret_cast<char*>(&addr), &size);
-        if (r != 0) return r;
-        aimAt(addr);
-        return 0;
-    }
+    if (curState.connectionType == CSession::kVarEndType) return aimAtPlayer(toWho);
     const uint32_t now = curSession->getLocalTicks();
     if (!firstTime) {
         if (toWhom && toWhom->getPID() < localPIDOf(game)) sendEstRequest();
         curState.lastTickle = now;
         return 0;
     }
-    if (toWho == nullptr) return -3;
-    ab addr;
-    int32_t size = 0;
-    const int16_t r = toWho->getAddr(reinterpret_cast<char*>(&addr), &size);
-    if (r != 0) return r;
-    aimAt(addr);
+    const int16_t aimed = aimAtPlayer(toWho);
+    if (aimed != 0) return aimed;
     toWhom = toWho;
     curState.timeout = 10;
     curState.connectionType = CSession::kLossyType;

@@ -45,6 +45,7 @@ public:
     int16_t getSrcSocket() const { return srcSocket; }
 
 private:
+    int16_t aimAtPlayer(CPlayer* toWho);
     int32_t localPIDOf(CGame* game) const;
     void sendEstRequest();
     void sendAck(int32_t toCID);

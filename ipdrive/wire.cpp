@@ -42,6 +42,15 @@ int32_t startRecord(void* rec, int32_t cap, int16_t classType, int32_t bodySize)
 
 pseudoMessage* headOf(void* rec) { return static_cast<pseudoMessage*>(rec); }
 
+// The join exchange's header: no player yet, connection id 2.
+void setJoinHeader(void* rec, uint32_t timeStamp)
+{
+    pseudoMessage* head = headOf(rec);
+    head->header.netMsg.PID = kNoPID;
+    head->header.netMsg.CID = kJoinCID;
+    head->header.netMsg.sentTimeStamp = timeStamp;
+}
+
 // Copies the first `maxChars` characters of a terminated name, zero-filled.
 void putFixedName(char* dst, const char* name, int32_t maxChars)
 {
@@ -147,10 +156,7 @@ int32_t buildJoinRequest(void* rec, int32_t cap, const char* name, const ab& add
 {
     const int32_t total = startRecord(rec, cap, kJoinRequest, static_cast<int32_t>(sizeof(joinGame)));
     if (total < 0) return total;
-    pseudoMessage* head = headOf(rec);
-    head->header.netMsg.PID = kNoPID;
-    head->header.netMsg.CID = kJoinCID;
-    head->header.netMsg.sentTimeStamp = localTicks;
+    setJoinHeader(rec, localTicks);
     char* body = messageData(rec);
     putFixedName(body + offsetof(joinGame, playerName), name, kPlayerNameChars);
     std::memcpy(body + offsetof(joinGame, playerAddr), &addr, sizeof(ab));
@@ -183,10 +189,7 @@ int32_t buildJoinAccepted(void* rec, int32_t cap, int32_t myPID, int32_t yourPID
     const int32_t total =
         startRecord(rec, cap, kJoinAccepted, static_cast<int32_t>(sizeof(ackJoinGame)));
     if (total < 0) return total;
-    pseudoMessage* head = headOf(rec);
-    head->header.netMsg.PID = kNoPID;
-    head->header.netMsg.CID = kJoinCID;
-    head->header.netMsg.sentTimeStamp = netTicks;
+    setJoinHeader(rec, netTicks);
     char* body = messageData(rec);
     putBE32(body + offsetof(ackJoinGame, myPID), static_cast<uint32_t>(myPID));
     putBE32(body + offsetof(ackJoinGame, yourPID), static_cast<uint32_t>(yourPID));
@@ -199,10 +202,7 @@ int32_t buildJoinRefused(void* rec, int32_t cap, int16_t errCode, uint32_t netTi
 {
     const int32_t total = startRecord(rec, cap, kJoinRefused, 2);
     if (total < 0) return total;
-    pseudoMessage* head = headOf(rec);
-    head->header.netMsg.PID = kNoPID;
-    head->header.netMsg.CID = kJoinCID;
-    head->header.netMsg.sentTimeStamp = netTicks;
+    setJoinHeader(rec, netTicks);
     putBE16(messageData(rec), static_cast<uint16_t>(errCode));
     return total;
 }

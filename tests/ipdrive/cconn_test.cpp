@@ -13,17 +13,13 @@
 #include "ipdrive/clock.h"
 #include "ipdrive/cplayer.h"
 #include "ipdrive/ctcpippl.h"
+#include "tests/ipdrive/ipd_fixture.h"
 
 namespace {
 
-template <class T> T v(T x) { return x; }
-
-uint32_t gMs = 0;
-uint32_t fakeClock() { return gMs; }
-
-struct TestSession : CSession {
-    void setGame(CGame* g) { netGame = g; }
-};
+using ipdtest::gMs;
+using ipdtest::TestSession;
+using ipdtest::v;
 
 // Records what the base hands to sendData, and lets a test set state bits
 // and post events.
@@ -46,25 +42,9 @@ struct TestConnection : CConnection {
     std::vector<char> sentBody;
 };
 
-connectionInit lossyTo(CPlayer* p)
-{
-    connectionInit init;
-    std::memset(&init, 0, sizeof(init));
-    init.lossy.connectionType = CSession::kLossyType;
-    init.lossy.toWho = p;
-    return init;
-}
+connectionInit lossyTo(CPlayer* p) { return ipdtest::initFor(p); }
 
-class ConnectionBase : public testing::Test {
-protected:
-    void SetUp() override
-    {
-        gMs = 0;
-        previous = setTickSource(&fakeClock);
-    }
-    void TearDown() override { setTickSource(previous); }
-    TickSource previous = nullptr;
-};
+using ConnectionBase = ipdtest::FakeClockTest;
 
 TEST_F(ConnectionBase, IdsFollowOneAnotherAcrossSessions)
 {
@@ -168,7 +148,7 @@ TEST_F(ConnectionBase, EventsOfStickyConnectionsGoToTheControlQueue)
     EXPECT_EQ(v(ev->localMsg.rcvTimeStamp), 99u);
     EXPECT_EQ(v(ev->localMsg.sendType), 1);
     EXPECT_EQ(v(ev->header.userMessage.messageSize), 0);
-    while (s.getQueueHead()) s.deleteQueue(s.getQueueHead());
+    s.deleteAllQueues();
 }
 
 // Several sessions on several threads of one process never share an id.

@@ -9,25 +9,15 @@
 #include "ipdrive/cgame.h"
 #include "ipdrive/clock.h"
 #include "ipdrive/ctcpippl.h"
+#include "tests/ipdrive/ipd_fixture.h"
 
 namespace {
 
-template <class T> T v(T x) { return x; }
+using ipdtest::gMs;
+using ipdtest::TestSession;
+using ipdtest::v;
 
-uint32_t gMs = 0;
-uint32_t fakeClock() { return gMs; }
-
-struct TestSession : CSession {
-    void setGame(CGame* g) { netGame = g; }
-    uint32_t startTicks() const { return startTickCount; }
-};
-
-class SessionCore : public testing::Test {
-protected:
-    void SetUp() override { previous = setTickSource(&fakeClock); }
-    void TearDown() override { setTickSource(previous); }
-    TickSource previous = nullptr;
-};
+using SessionCore = ipdtest::FakeClockTest;
 
 TEST_F(SessionCore, TicksCountFromTheSessionsMaking)
 {
@@ -217,7 +207,7 @@ TEST_F(SessionCore, NoticeQueueInformsTheGame)
 
     s.setGame(nullptr);
     delete game;
-    while (s.getQueueHead()) s.deleteQueue(s.getQueueHead());
+    s.deleteAllQueues();
 }
 
 } // namespace

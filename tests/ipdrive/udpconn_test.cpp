@@ -18,16 +18,15 @@
 #include "ipdrive/cqueue.h"
 #include "ipdrive/csession.h"
 #include "ipdrive/ctcpippl.h"
+#include "tests/ipdrive/ipd_fixture.h"
 
 namespace {
 
-template <class T> T v(T x) { return x; }
-
-uint32_t gMs = 0;
-uint32_t fakeClock() { return gMs; }
-
-// Sets the clock so that a session made at millisecond 0 reads `ticks`.
-void setTicks(uint32_t ticks) { gMs = (ticks * 50u + 2u) / 3u; }
+using ipdtest::initFor;
+using ipdtest::peerDatagram;
+using ipdtest::setTicks;
+using ipdtest::TestSession;
+using ipdtest::v;
 
 struct Winsock : testing::Environment {
     void SetUp() override
@@ -87,10 +86,6 @@ struct UdpSocket {
     }
 };
 
-struct TestSession : CSession {
-    void setGame(CGame* g) { netGame = g; }
-};
-
 // One end: a session with its control and notice queues, a game with the
 // local player and the remote player, the UDP socket and one lossy
 // connection to the remote player.
@@ -124,15 +119,12 @@ struct End {
     {
         session.setGame(nullptr);
         delete game;
-        while (session.getQueueHead()) session.deleteQueue(session.getQueueHead());
+        session.deleteAllQueues();
     }
     void connectTo(const ab& peerAddr, bool sticky)
     {
         remote->setAddr(reinterpret_cast<const char*>(&peerAddr));
-        connectionInit init;
-        std::memset(&init, 0, sizeof(init));
-        init.lossy.connectionType = CSession::kLossyType;
-        init.lossy.toWho = remote;
+        const connectionInit init = initFor(remote);
         conn = new CUdpConnection(init, &session, sock.id());
         conn->setSticky(sticky ? 1 : 0);
         remote->linkConnection(conn);
@@ -201,15 +193,36 @@ std::vector<pseudoMessage> takeAll(CNetQueue* q)
     return out;
 }
 
-class UdpConnection : public testing::Test {
-protected:
-    void SetUp() override
-    {
-        gMs = 0;
-        previous = setTickSource(&fakeClock);
+// Reads datagrams with the connection until one has been handled (or none
+// came in time); returns rcvData's result for it.
+int16_t receiveOne(CConnection* conn)
+{
+    int16_t r = 9000 - WSAEWOULDBLOCK;
+    for (int i = 0; i < 100 && r == 9000 - WSAEWOULDBLOCK; ++i) {
+        r = conn->rcvData();
+        if (r == 9000 - WSAEWOULDBLOCK) Sleep(5);
     }
-    void TearDown() override { setTickSource(previous); }
-    TickSource previous = nullptr;
+    return r;
+}
+
+// Datagrams that reach `sock` within a short bounded wait.
+std::vector<dummyMessage> awaitDatagrams(UdpSocket& sock)
+{
+    std::vector<dummyMessage> got;
+    for (int i = 0; i < 50 && got.empty(); ++i) {
+        Sleep(5);
+        got = sock.drain();
+    }
+    return got;
+}
+
+using UdpConnection = ipdtest::FakeClockTest;
+
+// An asking end (PID 4) aimed at a socket that never answers.
+struct SilentPeer {
+    End asker{4, 2};
+    UdpSocket silent;
+    SilentPeer() { asker.connectTo(silent.addr, false); }
 };
 
 TEST_F(UdpConnection, HandshakeBetweenTwoEndsWithARepeatedRequest)
@@ -246,10 +259,7 @@ TEST_F(UdpConnection, HandshakeBetweenTwoEndsWithARepeatedRequest)
     EXPECT_EQ(v(wEvents[0].header.netMsg.CID), waiter.conn->getCID());
 
     // The asker repeats its request: another acknowledgement, no new event.
-    connectionInit again;
-    std::memset(&again, 0, sizeof(again));
-    again.lossy.connectionType = CSession::kLossyType;
-    again.lossy.toWho = asker.remote;
+    const connectionInit again = initFor(asker.remote);
     ASSERT_EQ(asker.conn->negotiateConnection(asker.game, again, 0), 0);
     ASSERT_TRUE(pumpUntil(asker, waiter, [&] { return asker.controlSeen[kAckConnection] == 2; }));
     EXPECT_EQ(waiter.controlSeen[kLossyEstConnect], 2);
@@ -298,16 +308,9 @@ TEST_F(UdpConnection, StickyConnectionsPostTheirEventsToTheControlQueue)
 
 TEST_F(UdpConnection, AskerGivesUpAfterTenRetries)
 {
-    End asker(4, 2);
-    UdpSocket silent;   // bound, never answers
-    asker.remote->setAddr(reinterpret_cast<const char*>(&silent.addr));
-    connectionInit init;
-    std::memset(&init, 0, sizeof(init));
-    init.lossy.connectionType = CSession::kLossyType;
-    init.lossy.toWho = asker.remote;
-    asker.conn = new CUdpConnection(init, &asker.session, asker.sock.id());
-    asker.remote->linkConnection(asker.conn);
-    ASSERT_EQ(asker.conn->negotiateConnection(asker.game, init, 1), 0);
+    SilentPeer peer;
+    End& asker = peer.asker;
+    UdpSocket& silent = peer.silent;
 
     std::vector<uint32_t> requestTicks;
     auto collect = [&](uint32_t t) {
@@ -354,16 +357,8 @@ TEST_F(UdpConnection, AskerGivesUpAfterTenRetries)
 
 TEST_F(UdpConnection, RefusalAndCloseMakeTheAskerStale)
 {
-    End asker(4, 2);
-    UdpSocket silent;
-    asker.remote->setAddr(reinterpret_cast<const char*>(&silent.addr));
-    connectionInit init;
-    std::memset(&init, 0, sizeof(init));
-    init.lossy.connectionType = CSession::kLossyType;
-    init.lossy.toWho = asker.remote;
-    asker.conn = new CUdpConnection(init, &asker.session, asker.sock.id());
-    asker.remote->linkConnection(asker.conn);
-    ASSERT_EQ(asker.conn->negotiateConnection(asker.game, init, 1), 0);
+    SilentPeer peer;
+    End& asker = peer.asker;
 
     char rec[kRecordHeadSize + 2];
     buildNackConnection(rec, sizeof(rec), -77);
@@ -394,10 +389,7 @@ TEST_F(UdpConnection, SendRulesAndTheControlConnection)
     End end(1, 9);
     UdpSocket target;
     end.remote->setAddr(reinterpret_cast<const char*>(&target.addr));
-    connectionInit init;
-    std::memset(&init, 0, sizeof(init));
-    init.lossy.connectionType = CSession::kVarEndType;
-    init.lossy.toWho = end.remote;
+    const connectionInit init = initFor(end.remote, CSession::kVarEndType);
     CUdpConnection control(init, &end.session, end.sock.id());
     ASSERT_EQ(control.negotiateConnection(end.game, init, 1), 0);
     EXPECT_EQ(control.isConnectionUp(), 0) << "the control connection never counts as up";
@@ -420,11 +412,7 @@ TEST_F(UdpConnection, SendRulesAndTheControlConnection)
     h->userMessage.messageSize = 513 - kHeaderSize;
     EXPECT_EQ(control.sendData(h, 513, 1), -27);
     EXPECT_EQ(control.sendData(h, 17, 1), -27);
-    std::vector<dummyMessage> got;
-    for (int i = 0; i < 50 && got.empty(); ++i) {
-        Sleep(5);
-        got = target.drain();
-    }
+    std::vector<dummyMessage> got = awaitDatagrams(target);
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(v(got[0].userMessage.messageSize), 512 - kHeaderSize);
 
@@ -452,11 +440,7 @@ TEST_F(UdpConnection, SendRulesAndTheControlConnection)
     char rec[kRecordHeadSize + 4];
     buildPidMessage(rec, sizeof(rec), kDropPlayer, 42);
     ASSERT_EQ(control.sendControlMsg(rec, 0), 0);
-    got.clear();
-    for (int i = 0; i < 50 && got.empty(); ++i) {
-        Sleep(5);
-        got = target.drain();
-    }
+    got = awaitDatagrams(target);
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(v(got[0].netMsg.PID), 1);
     EXPECT_EQ(v(got[0].netMsg.sentTimeStamp), 10060u);
@@ -470,17 +454,7 @@ TEST_F(UdpConnection, MalformedDatagramsAreDroppedWithTheQueuesUnchanged)
     end.connectTo(peer.addr, false);   // the lower PID waits and sends nothing
     CConnection* up = end.conn;
 
-    auto wire = [](int32_t pid, int32_t cid, int16_t type, int32_t size, int bytes) {
-        std::vector<char> d(static_cast<size_t>(bytes), 0);
-        dummyMessage h{};
-        h.netMsg.PID = pid;
-        h.netMsg.CID = cid;
-        h.netMsg.classType = type;
-        h.userMessage.messageSize = size;
-        htonHeader(&h);
-        std::memcpy(d.data(), &h, d.size() < sizeof(h) ? d.size() : sizeof(h));
-        return d;
-    };
+    const auto wire = peerDatagram;
     struct Case {
         const char* name;
         std::vector<char> bytes;
@@ -502,12 +476,7 @@ TEST_F(UdpConnection, MalformedDatagramsAreDroppedWithTheQueuesUnchanged)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         peer.sendTo(end.sock.addr, c.bytes.data(), static_cast<int>(c.bytes.size()));
-        int16_t r = 9000 - WSAEWOULDBLOCK;
-        for (int i = 0; i < 100 && r == 9000 - WSAEWOULDBLOCK; ++i) {
-            r = up->rcvData();
-            if (r == 9000 - WSAEWOULDBLOCK) Sleep(5);
-        }
-        EXPECT_EQ(r, c.expect);
+        EXPECT_EQ(receiveOne(up), c.expect);
         EXPECT_EQ(end.control->getNumMsg(), 0);
         EXPECT_EQ(end.notices->getNumMsg(), 0);
         EXPECT_EQ(end.data->getNumMsg(), 0);
@@ -517,12 +486,7 @@ TEST_F(UdpConnection, MalformedDatagramsAreDroppedWithTheQueuesUnchanged)
     // A sound datagram of the same kind does arrive.
     const std::vector<char> good = wire(9, cid, 7, 2, 20);
     peer.sendTo(end.sock.addr, good.data(), static_cast<int>(good.size()));
-    int16_t r = 9000 - WSAEWOULDBLOCK;
-    for (int i = 0; i < 100 && r == 9000 - WSAEWOULDBLOCK; ++i) {
-        r = up->rcvData();
-        if (r == 9000 - WSAEWOULDBLOCK) Sleep(5);
-    }
-    EXPECT_EQ(r, 0);
+    EXPECT_EQ(receiveOne(up), 0);
     EXPECT_EQ(end.data->getNumMsg(), 1);
 
     // A control datagram goes to the control queue, stamped with net ticks.
@@ -531,12 +495,7 @@ TEST_F(UdpConnection, MalformedDatagramsAreDroppedWithTheQueuesUnchanged)
     std::vector<char> ctl = wire(9, -1000, kLossyEstConnect, 4, 22);
     putBE32(ctl.data() + kHeaderSize, 1234);
     peer.sendTo(end.sock.addr, ctl.data(), static_cast<int>(ctl.size()));
-    r = 9000 - WSAEWOULDBLOCK;
-    for (int i = 0; i < 100 && r == 9000 - WSAEWOULDBLOCK; ++i) {
-        r = up->rcvData();
-        if (r == 9000 - WSAEWOULDBLOCK) Sleep(5);
-    }
-    EXPECT_EQ(r, 0);
+    EXPECT_EQ(receiveOne(up), 0);
     char rec[64];
     int32_t room = 40;
     ASSERT_EQ(end.control->getMsg(rec, &room), 0);

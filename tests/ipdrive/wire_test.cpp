@@ -9,12 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "tests/ipdrive/ipd_fixture.h"
+
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using ipdtest::peerDatagram;
+using ipdtest::v;
 
-// Packed fields are read through a copy, never bound to a reference.
-template <class T> T v(T x) { return x; }
+using Bytes = std::vector<uint8_t>;
 
 ab makeAddr(uint8_t a, uint8_t b, uint8_t c, uint8_t d, uint16_t port)
 {
@@ -219,20 +221,6 @@ TEST(WireHeader, PortFormRoundTrips)
     EXPECT_EQ(Bytes(at, at + 4), hex("7F7F0000"));
 }
 
-// A datagram as a peer sends it: header in network order, then the body.
-std::vector<char> datagram(int32_t pid, int32_t cid, int16_t type, int32_t size, int32_t bodyBytes)
-{
-    std::vector<char> d(kHeaderSize + (bodyBytes > 0 ? bodyBytes : 0), 0);
-    dummyMessage h{};
-    h.netMsg.PID = pid;
-    h.netMsg.CID = cid;
-    h.netMsg.classType = type;
-    h.userMessage.messageSize = size;
-    htonHeader(&h);
-    std::memcpy(d.data(), &h, sizeof(h));
-    return d;
-}
-
 TEST(WireReaders, CheckDatagramTable)
 {
     struct Case {
@@ -243,19 +231,19 @@ TEST(WireReaders, CheckDatagramTable)
     };
     const std::vector<Case> cases = {
         {"empty", {}, 0, -1},
-        {"17 bytes", datagram(1, 1, 5, 0, 0), 17, -1},
-        {"negative size", datagram(1, 1, 5, -4, 0), 18, -1},
-        {"size beyond the datagram", datagram(1, 1, 5, 10, 9), 27, -1},
-        {"huge size", datagram(1, 1, 5, 0x7FFFFFFF, 4), 22, -1},
-        {"lossyEstConnect body too short", datagram(1, -1000, kLossyEstConnect, 2, 2), 20, -1},
-        {"join request body too short", datagram(-1, 2, kJoinRequest, 29, 29), 47, -1},
-        {"join accepted body too short", datagram(-1, 2, kJoinAccepted, 31, 31), 49, -1},
-        {"losslessEstConnect body too short", datagram(1, -1000, kLosslessEstConnect, 4, 4), 22, -1},
-        {"header only", datagram(1, 1, 5, 0, 0), 18, 0},
-        {"data with trailing bytes", datagram(1, 1, 5, 4, 10), 28, 0},
-        {"lossyEstConnect", datagram(1, -1000, kLossyEstConnect, 4, 4), 22, 0},
-        {"join request", datagram(-1, 2, kJoinRequest, 30, 30), 48, 0},
-        {"keepAlive", datagram(1, 1, kKeepAlive, 0, 0), 18, 0},
+        {"17 bytes", peerDatagram(1, 1, 5, 0, 18), 17, -1},
+        {"negative size", peerDatagram(1, 1, 5, -4, 18), 18, -1},
+        {"size beyond the datagram", peerDatagram(1, 1, 5, 10, 27), 27, -1},
+        {"huge size", peerDatagram(1, 1, 5, 0x7FFFFFFF, 22), 22, -1},
+        {"lossyEstConnect body too short", peerDatagram(1, -1000, kLossyEstConnect, 2, 20), 20, -1},
+        {"join request body too short", peerDatagram(-1, 2, kJoinRequest, 29, 47), 47, -1},
+        {"join accepted body too short", peerDatagram(-1, 2, kJoinAccepted, 31, 49), 49, -1},
+        {"losslessEstConnect body too short", peerDatagram(1, -1000, kLosslessEstConnect, 4, 22), 22, -1},
+        {"header only", peerDatagram(1, 1, 5, 0, 18), 18, 0},
+        {"data with trailing bytes", peerDatagram(1, 1, 5, 4, 28), 28, 0},
+        {"lossyEstConnect", peerDatagram(1, -1000, kLossyEstConnect, 4, 22), 22, 0},
+        {"join request", peerDatagram(-1, 2, kJoinRequest, 30, 48), 48, 0},
+        {"keepAlive", peerDatagram(1, 1, kKeepAlive, 0, 18), 18, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
