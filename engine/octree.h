@@ -26,8 +26,6 @@ uint8_t* LoadOctree(const char* fileName);
 // bytes at base. 1 when done, 0 when the tree is unsound (the image is then
 // partly relocated and only fit to be freed).
 int32_t OctreeRelocate(uint8_t* base, uint32_t size, uint32_t nodeOffset);
-// The same walk without changing anything: 1 when the image is sound.
-int32_t OctreeCheck(const uint8_t* image, uint32_t size);
 // Null is ignored.
 void FreeOctree(uint8_t* image);
 

@@ -133,7 +133,14 @@ enum {
 };
 
 // The 23 offset fields that the loader relocates.
-extern const uint32_t TplOffsetFields[23];
+inline constexpr uint32_t TplOffsetFields[23] = {
+    TPL_AT_MATERIALS,    TPL_AT_VERTICES,        TPL_AT_EDGE_FIRST,    TPL_AT_EDGE_SECOND,
+    TPL_AT_CORNER_EDGE,  TPL_AT_CORNER_REVERSED, TPL_AT_CORNER_U1,     TPL_AT_CORNER_V1,
+    TPL_AT_CORNER_U2,    TPL_AT_CORNER_V2,       TPL_AT_FACE_FIRST,    TPL_AT_FACE_CORNERS,
+    TPL_AT_FACE_NORMAL,  TPL_AT_FACE_PLANE,      TPL_AT_FACE_MATERIAL, TPL_AT_TABLE224,
+    TPL_AT_TABLE228,     TPL_AT_NORMAL_X,        TPL_AT_NORMAL_Y,      TPL_AT_NORMAL_Z,
+    TPL_AT_PART_CENTRES, TPL_AT_PART_ENTRY,      TPL_AT_PART_LISTS,
+};
 
 #if UINTPTR_MAX == 0xFFFFFFFFu
 static_assert(sizeof(TplMaterial) == TPL_MATERIAL_RECORD_BYTES, "material record is 100 bytes");
