@@ -218,29 +218,21 @@ int16_t CNetQueue::getMsg(void* out, int32_t* bufLen)
     return 0;
 }
 
-int16_t CNetQueue::flushMsg()
-{
-    if (busy()) return -45;
-    if (numMsg == 0) return -46;
-    pseudoMessage head;
-    peekHead(&head);
-    const int64_t length = static_cast<int64_t>(head.header.userMessage.messageSize) + kRecordHeadSize;
-    if (length > msgsBuffer + sizeofBuffer - circleStart) return -47;
-    enter(kFlushingMsg);
-    circleStart += length;
-    recordTaken();
-    leave(kFlushingMsg);
-    return 0;
-}
+int16_t CNetQueue::flushMsg() { return dropOldest(true); }
 
-int16_t CNetQueue::discardMsg()
+int16_t CNetQueue::discardMsg() { return dropOldest(false); }
+
+int16_t CNetQueue::dropOldest(bool wholeBeforeEnd)
 {
     if (busy()) return -45;
     if (numMsg == 0) return -46;
     pseudoMessage head;
     peekHead(&head);
+    const int32_t length = head.header.userMessage.messageSize + kRecordHeadSize;
+    // flushMsg only moves past a record that lies whole before the end.
+    if (wholeBeforeEnd && length > msgsBuffer + sizeofBuffer - circleStart) return -47;
     enter(kFlushingMsg);
-    advanceRead(kRecordHeadSize + head.header.userMessage.messageSize);
+    advanceRead(length);
     recordTaken();
     leave(kFlushingMsg);
     return 0;

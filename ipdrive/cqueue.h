@@ -94,6 +94,7 @@ private:
     void advanceRead(int32_t n);
     void peekHead(pseudoMessage* out) const;
     void recordTaken();
+    int16_t dropOldest(bool wholeBeforeEnd);
 
     char* msgsBuffer;
     char* circleStart;              // read position
