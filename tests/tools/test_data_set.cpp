@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <set>
 
 #include "engine/fileload.h"
 #include "engine/font.h"
@@ -21,12 +23,16 @@ TEST(DataSet, SameBytesOnEveryRun)
     ScratchDir a, b;
     ASSERT_TRUE(WriteDataSet(a.File("out").c_str()));
     ASSERT_TRUE(WriteDataSet(b.File("out").c_str()));
-    for (const char* name : kFiles) {
-        std::string fa = a.Read(a.File(std::string("out/") + name));
-        std::string fb = b.Read(b.File(std::string("out/") + name));
-        EXPECT_FALSE(fa.empty()) << name;
-        EXPECT_EQ(fa, fb) << name;
-    }
+    for (const char* name : kFiles) EXPECT_FALSE(a.Read(a.File(std::string("out/") + name)).empty()) << name;
+    // Every file of the set, not only the ones named here.
+    std::set<std::string> names;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(a.File("out")))
+        if (e.is_regular_file()) names.insert(std::filesystem::relative(e.path(), a.File("out")).generic_string());
+    size_t inB = 0;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(b.File("out"))) inB += e.is_regular_file();
+    EXPECT_EQ(names.size(), inB);
+    for (const std::string& name : names)
+        EXPECT_EQ(a.Read(a.File("out/" + name)), b.Read(b.File("out/" + name))) << name;
 }
 
 TEST(DataSet, PaletteLoadsWithEveryEntryUsedAndDistinct)
