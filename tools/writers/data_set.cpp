@@ -4,6 +4,7 @@
 #include <string>
 
 #include "tools/writers/font_writer.h"
+#include "tools/writers/models.h"
 #include "tools/writers/palette_writer.h"
 
 static bool Put(const std::string& outDir, const char* name, const Bytes& bytes)
@@ -22,5 +23,5 @@ bool WriteDataSet(const char* outDir)
     MakeCraterPalette(colours);
     for (uint8_t& u : used) u = 1;
     return Put(dir, "material/crater.ppl", WritePpl(colours, used)) &&
-           Put(dir, "material/crater.fon", MakeHudFont());
+           Put(dir, "material/crater.fon", MakeHudFont()) && WriteModels(dir);
 }
