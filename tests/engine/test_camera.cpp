@@ -14,6 +14,7 @@
 namespace {
 const int32_t kOne = 0x10000;
 const int32_t kDeg = 0x10000;
+const double kPi = 3.14159265358979323846;
 
 double Real(int32_t v) { return v / 65536.0; }
 
@@ -59,7 +60,7 @@ struct Projection {
 // Expected values worked out in real numbers; results agree to a few units
 // of 16.16 rounding.
 TEST_F(Cameras, ProjectionTable) {
-    const double t60 = std::tan(M_PI / 3), t30 = std::tan(M_PI / 6), t40 = std::tan(40 * M_PI / 180);
+    const double t60 = std::tan(kPi / 3), t30 = std::tan(kPi / 6), t40 = std::tan(40 * kPi / 180);
     const Projection table[] = {
         // 320 x 200, 90 degrees across: the game camera.
         {"wide 90 across", 0, 90 * kDeg, 319, 199, kOne, 0, 159.75, 99.75, 159.75, 159.75, 1.0, 99.75 / 159.75,

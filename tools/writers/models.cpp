@@ -18,6 +18,8 @@ const char* const ModelTemplateNames[] = {
 const unsigned ModelTemplateCount = sizeof ModelTemplateNames / sizeof ModelTemplateNames[0];
 
 namespace {
+const double kPi = 3.14159265358979323846;
+
 // ---- Modelling helpers -------------------------------------------------
 
 int32_t AddVertex(ModelDescription* m, double x, double y, double z) {
@@ -82,7 +84,7 @@ void AddDisc(ModelDescription* m, int n, double radius, int uAxis, int vAxis, do
              ModelPoint toward) {
     std::vector<int32_t> loop;
     for (int i = 0; i < n; ++i) {
-        double a = 2 * M_PI * i / n;
+        double a = 2 * kPi * i / n;
         double p[3] = {0, 0, 0};
         p[uAxis] = radius * std::cos(a);
         p[vAxis] = radius * std::sin(a);
@@ -147,7 +149,7 @@ std::vector<SpriteImage> BallFrames(const Colours& c) {
     const uint8_t light = c.Nearest(236, 236, 236), mid = c.Nearest(180, 180, 180), band = c.Nearest(60, 60, 180);
     for (int f = 0; f < 4; ++f) {
         SpriteImage image = BlankSprite(16);
-        double a = M_PI / 8 * f, ca = std::cos(a), sa = std::sin(a);
+        double a = kPi / 8 * f, ca = std::cos(a), sa = std::sin(a);
         for (int y = 0; y < 16; ++y)
             for (int x = 0; x < 16; ++x) {
                 double dx = x - 7.5, dy = y - 7.5;
@@ -331,7 +333,7 @@ ModelDescription FieldLines() {
     AddStrip(&m, -1000, 0, 1000, 0, 6, 0);
     const int n = 24;
     for (int i = 0; i < n; ++i) {
-        double a0 = 2 * M_PI * i / n, a1 = 2 * M_PI * (i + 1) / n;
+        double a0 = 2 * kPi * i / n, a1 = 2 * kPi * (i + 1) / n;
         AddStrip(&m, 150 * std::cos(a0), 150 * std::sin(a0), 150 * std::cos(a1), 150 * std::sin(a1), 6, 0);
     }
     return m;
