@@ -7,6 +7,7 @@
 #include "engine/camera.h"
 #include "engine/instance.h"
 #include "engine/pspace.h"
+#include "engine/render_entry.h"
 
 namespace {
 const int32_t kDeg = 0x10000;
@@ -203,6 +204,23 @@ TEST(Instance, ReleaseDestroysAtTheLastReferenceWithItsCamera) {
     EXPECT_FALSE(before.Same());
     INSTANCE_release(instance);
     EXPECT_TRUE(before.Same());
+}
+
+// The third attachment kind: a counted record whose first word is its
+// instance; destroying the instance frees the record and nothing twice.
+TEST(Instance, DestroyTakesAThirdKindAttachmentWithIt) {
+    CounterSnapshot before;
+    INSTANCE** link = static_cast<INSTANCE**>(CountedCalloc(4, sizeof(INSTANCE*)));
+    *link = INSTANCE_construct(nullptr, INSTANCE_KIND_LINK4, link);
+    ASSERT_NE(*link, nullptr);
+    INSTANCE_destroy(*link);
+    EXPECT_TRUE(before.Same());
+
+    link = static_cast<INSTANCE**>(CountedCalloc(4, sizeof(INSTANCE*)));
+    *link = INSTANCE_construct(nullptr, INSTANCE_KIND_LINK4, link);
+    DestroyNodeLink4(link);  // from the attachment's side
+    EXPECT_TRUE(before.Same());
+    DestroyNodeLink4(nullptr);
 }
 
 TEST(Instance, NullIsIgnored) {
