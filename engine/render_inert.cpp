@@ -1,7 +1,5 @@
 // Stand-ins for the renderer's per-frame steps until the renderer is linked:
-// shapes are accepted and nothing is drawn. DestroyNodeLink4 is complete.
-#include "engine/instance.h"
-#include "engine/pspace.h"
+// shapes are accepted and nothing is drawn.
 #include "engine/render_entry.h"
 
 int32_t VIEW_add_object(VIEW*, OBJECT*) { return 1; }
@@ -13,12 +11,3 @@ int32_t VIEW_draw(VIEW*) { return 1; }
 void SpriteFaceCallback(ViewFace*, int32_t) {}
 void SpriteTextureFaceCallback(ViewFace*, VIEW*) {}
 
-void DestroyNodeLink4(void* thing) {
-    if (!thing) return;
-    INSTANCE** back = static_cast<INSTANCE**>(thing);
-    if (INSTANCE* instance = *back) {
-        instance->thing = nullptr;
-        INSTANCE_destroy(instance);
-    }
-    CountedFree(thing);
-}
