@@ -37,13 +37,13 @@ enum { SPRITE_MIRROR_X = 1, SPRITE_MIRROR_Y = 2 };
 // every record and colour-list offset with its fixed part lies inside it.
 // Row codes are checked against the image's end as they are decoded.
 struct SpriteTable {
-    const uint8_t* image;
+    uint8_t* image;  // writable: the colour operations rewrite it in place
     uint32_t bytes;
     uint32_t count;
 };
 
 // 1 with *table set up, or 0 when the image is not a valid table.
-int32_t SpriteTableLoad(SpriteTable* table, const uint8_t* image, uint32_t bytes);
+int32_t SpriteTableLoad(SpriteTable* table, uint8_t* image, uint32_t bytes);
 
 // 0 drawn; -1, -2 pane results; SPRITE_OUTSIDE; SPRITE_EMPTY.
 int32_t SpriteDraw(const Pane* pane, const SpriteTable* table, uint32_t index, int32_t x, int32_t y);
