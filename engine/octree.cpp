@@ -8,6 +8,9 @@
 #include "engine/octree_walk.h"
 #include "engine/pspace.h"
 
+// Child offsets become pointers in place.
+static_assert(sizeof(void*) == 4, "octrees are used in place with 32-bit pointers");
+
 int32_t OctreeRelocate(uint8_t* base, uint32_t size, uint32_t nodeOffset) {
     return OctreeWalk(base, base, size, nodeOffset);
 }

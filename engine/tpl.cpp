@@ -9,6 +9,9 @@
 #include "engine/pspace.h"
 #include "engine/tpl_check.h"
 
+// The header's offset words become pointers in place.
+static_assert(sizeof(void*) == 4, "templates are used in place with 32-bit pointers");
+
 namespace {
 char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
