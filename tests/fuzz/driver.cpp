@@ -6,6 +6,7 @@
 //
 // runs (default 20000, about a second each under ASan) can also come from ZX_FUZZ_RUNS; ZX_FUZZ_SEED changes
 // the mutation sequence. The same runs and seed always test the same inputs.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -97,13 +98,18 @@ int main(int argc, char** argv)
     std::vector<FuzzBytes> corpus = FuzzSeeds(ZX_FUZZ_TARGET);
     for (int i = first; i < argc; ++i) {
         std::error_code ec;
-        for (const auto& entry : std::filesystem::directory_iterator(argv[i], ec)) {
-            std::ifstream in(entry.path(), std::ios::binary);
-            corpus.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        }
+        std::vector<std::filesystem::path> files;
+        for (const auto& entry : std::filesystem::directory_iterator(argv[i], ec))
+            if (entry.is_regular_file()) files.push_back(entry.path());
         if (ec) {
             fprintf(stderr, "fuzz_%s: cannot read the folder %s\n", ZX_FUZZ_TARGET, argv[i]);
             return 2;
+        }
+        // Sorted, so that the same folder gives the same mutations anywhere.
+        std::sort(files.begin(), files.end());
+        for (const auto& f : files) {
+            std::ifstream in(f, std::ios::binary);
+            corpus.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
         }
     }
     if (corpus.empty()) {
