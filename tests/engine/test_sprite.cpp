@@ -5,15 +5,11 @@
 
 #include "engine/sprite.h"
 #include "tests/engine/canvas.h"
+#include "tests/engine/sprite_fixture.h"
 
 namespace {
 
-typedef std::vector<uint8_t> Bytes;
-
-void Le32(Bytes* b, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i) b->push_back(uint8_t(v >> (8 * i)));
-}
+using namespace sprite_fixture;
 
 // A record with frame (x0, y0)-(x1, y1) and the given row codes.
 Bytes Record(int32_t x0, int32_t y0, int32_t x1, int32_t y1, const Bytes& rows)
@@ -25,28 +21,6 @@ Bytes Record(int32_t x0, int32_t y0, int32_t x1, int32_t y1, const Bytes& rows)
     r.insert(r.end(), rows.begin(), rows.end());
     return r;
 }
-
-// A table whose every entry points at one of the records, no colour lists.
-Bytes Table(const std::vector<Bytes>& records)
-{
-    Bytes t;
-    Le32(&t, 0);
-    Le32(&t, uint32_t(records.size()));
-    uint32_t at = 8 + 8 * uint32_t(records.size());
-    for (const Bytes& r : records) {
-        Le32(&t, at);
-        Le32(&t, 0);
-        at += uint32_t(r.size());
-    }
-    for (const Bytes& r : records) t.insert(t.end(), r.begin(), r.end());
-    return t;
-}
-
-struct Loaded {
-    ExactFile file;
-    SpriteTable table{};
-    explicit Loaded(const Bytes& b) : file(b) { EXPECT_EQ(SpriteTableLoad(&table, file.data.get(), file.length), 1); }
-};
 
 TEST(SpriteDraw, FillRun)
 {

@@ -6,15 +6,11 @@
 
 #include "engine/sprite_library.h"
 #include "tests/engine/canvas.h"
+#include "tests/engine/sprite_fixture.h"
 
 namespace {
 
-typedef std::vector<uint8_t> Bytes;
-
-void Le32(Bytes* b, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i) b->push_back(uint8_t(v >> (8 * i)));
-}
+using namespace sprite_fixture;
 
 // Encodes a picture with the library's encoder (transparent 0, origin at
 // pane-relative (ox, oy)).
@@ -28,26 +24,6 @@ Bytes Encode(Canvas* c, int32_t ox, int32_t oy)
     return out;
 }
 
-// Entries: {record, colour list}; records and lists follow the entries.
-Bytes Table(const std::vector<Bytes>& records, const std::vector<Bytes>& lists,
-            const std::vector<std::pair<int, int>>& entries)
-{
-    Bytes t;
-    Le32(&t, 0);
-    Le32(&t, uint32_t(entries.size()));
-    uint32_t at = 8 + 8 * uint32_t(entries.size());
-    std::vector<uint32_t> ra, la;
-    for (const Bytes& r : records) ra.push_back(at), at += uint32_t(r.size());
-    for (const Bytes& l : lists) la.push_back(at), at += uint32_t(l.size());
-    for (const auto& e : entries) {
-        Le32(&t, ra[size_t(e.first)]);
-        Le32(&t, e.second < 0 ? 0 : la[size_t(e.second)]);
-    }
-    for (const Bytes& r : records) t.insert(t.end(), r.begin(), r.end());
-    for (const Bytes& l : lists) t.insert(t.end(), l.begin(), l.end());
-    return t;
-}
-
 // A 12 x 5 picture: transparent border and gaps, a run, literals.
 Canvas Picture()
 {
@@ -58,12 +34,6 @@ Canvas Picture()
     c.At(10, 2) = 9;
     return c;
 }
-
-struct Loaded {
-    ExactFile file;
-    SpriteTable table{};
-    explicit Loaded(const Bytes& b) : file(b) { EXPECT_EQ(SpriteTableLoad(&table, file.data.get(), file.length), 1); }
-};
 
 TEST(SpriteEncode, RecordDrawsBackThePictureAndFrame)
 {
