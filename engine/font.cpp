@@ -16,9 +16,21 @@ int32_t FontLoad(Font* font, const uint8_t* image, uint32_t bytes)
         int32_t w = int32_t(ReadLe32(image + at));
         if (w < 0 || uint64_t(w) * uint64_t(height) > bytes - at - 4) return 0;
     }
+    // Glyphs may share their bytes; each distinct one is scanned once.
+    uint8_t maxByte = 0;
+    for (uint32_t c = 0; c < FONT_CODES; ++c) {
+        uint32_t at = ReadLe32(image + FONT_HEADER + 4 * c);
+        bool seen = false;
+        for (uint32_t e = 0; e < c && !seen; ++e) seen = ReadLe32(image + FONT_HEADER + 4 * e) == at;
+        if (seen) continue;
+        size_t n = size_t(ReadLe32(image + at)) * size_t(height);
+        for (const uint8_t* p = image + at + 4; p < image + at + 4 + n; ++p)
+            if (*p > maxByte) maxByte = *p;
+    }
     font->image = image;
     font->bytes = bytes;
     font->height = height;
+    font->maxByte = maxByte;
     return 1;
 }
 

@@ -22,6 +22,7 @@ struct Font {
     const uint8_t* image;
     uint32_t bytes;
     int32_t height;
+    uint8_t maxByte;  // the largest byte of any glyph: a colour table needs maxByte + 1 entries
 };
 
 // 1 with *font set up, or 0 when a glyph offset or size falls outside the
@@ -33,7 +34,8 @@ int32_t CharWidth(const Font* font, uint8_t code);
 // Draws the glyph with its top-left at pane-relative (x, y); returns its
 // full width (the advance) even when clipped away, 0 for a zero-width
 // glyph, or -1 / -2 as the pane operations. table null copies every byte;
-// otherwise table (256 entries) maps each byte and 255 leaves the pixel.
+// otherwise table[b] (at least font->maxByte + 1 entries) replaces each
+// byte b, and 255 leaves the pixel.
 int32_t CharDraw(const Pane* pane, int32_t x, int32_t y, const Font* font, uint8_t code,
                  const uint8_t* table);
 // Draws a zero-terminated string left to right, each character advancing x

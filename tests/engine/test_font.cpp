@@ -60,6 +60,7 @@ TEST(FontDraw, GlyphAsStoredOverwritesWithZeros)
     Canvas c(8, 5);
     Pane pane = c.Whole();
     EXPECT_EQ(FontHeight(&f.font), 3);
+    EXPECT_EQ(f.font.maxByte, 12);  // 'A' holds 1..12 and the other glyphs 7 and 9
     EXPECT_EQ(CharDraw(&pane, 2, 1, &f.font, 'A', nullptr), 4);
     for (int y = 0; y < 3; ++y)
         for (int x = 0; x < 4; ++x) EXPECT_EQ(c.At(2 + x, 1 + y), x == 1 && y == 1 ? 0 : 1 + x + 4 * y);

@@ -108,6 +108,7 @@ TEST(HudFont, EveryCodeLoadsWithShadesZeroToSeven)
     Font font;
     ASSERT_EQ(FontLoad(&font, f.data.get(), f.length), 1);
     EXPECT_EQ(FontHeight(&font), 8);
+    EXPECT_EQ(font.maxByte, 7);  // the heads-up display's 16-entry colour tables suffice
     for (int c = 0; c < 256; ++c) {
         int32_t w = CharWidth(&font, uint8_t(c));
         if (c == 0 || c == '\n' || c == '\r') {
