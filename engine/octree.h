@@ -19,7 +19,8 @@ enum {
 
 // The relocated image (a counted block), or null when the file cannot be
 // read or its tree is unsound: shorter than its header, a node outside the
-// file, or an interior node reached twice (a cycle or a shared node).
+// file, or interior nodes that share a byte (a cycle, a shared node or
+// overlapping nodes).
 uint8_t* LoadOctree(const char* fileName);
 // Adds base to every non-zero child offset of the tree under the node at
 // nodeOffset, each interior node once; children must lie inside the size

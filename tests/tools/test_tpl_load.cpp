@@ -234,6 +234,15 @@ TEST_F(OctreeFiles, UnsoundTreesAreRefused) {
              SetLe32(b, 72 + 8 + 12, 90);
          }},
         {"leaf past the end", [](Bytes* b) { SetLe32(b, 72 + 8, 116); }},
+        // Overlapping nodes would have their shared words relocated twice.
+        {"nodes overlap", [](Bytes* b) {
+             (*b)[32 + 6] = OCTREE_INTERIOR;
+             SetLe32(b, 32 + 8 + 4 * 6, 52);
+         }},
+        {"a node shared by two parents", [](Bytes* b) {
+             (*b)[32 + 1] = OCTREE_INTERIOR;
+             SetLe32(b, 32 + 8 + 4, 72);
+         }},
     };
     for (const auto& [what, change] : table) {
         Bytes bad = Child5Tree();
