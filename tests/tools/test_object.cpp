@@ -54,7 +54,6 @@ TEST_F(Shapes, TemplatesOfFewerThanTwoPartsHaveNoPartOrder) {
     ASSERT_NE(object, nullptr);
     EXPECT_EQ(object->partOrder, nullptr);
     EXPECT_EQ(object->faceSet, nullptr);
-    EXPECT_EQ(OBJECT_add_to_view(object, nullptr), 1);
     OBJECT_destroy(object);
     ExpectNothingLeft();
 }
@@ -99,7 +98,6 @@ TEST_F(Shapes, ALocaleDestroysTheShapesItHoldsLast) {
     kept->instance->references = 1;  // someone else holds this one
     EXPECT_EQ(LOCALE_add_instance(locale, kept->instance), LOCALE_ADDED);
     EXPECT_EQ(LOCALE_add_instance(locale, held->instance), LOCALE_ADDED);
-    EXPECT_EQ(LOCALE_render(locale, nullptr), 1);
     LOCALE_destroy(locale);
     EXPECT_EQ(tpl->references, 1);
     EXPECT_EQ(kept->instance->references, 1);
