@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "tools/writers/data_set.h"
+#include "tools/writers/match_files.h"
 #include "tools/writers/wave_writer.h"
 
 int main(int argc, char** argv)
@@ -12,5 +13,5 @@ int main(int argc, char** argv)
         fprintf(stderr, "usage: zxdata OUTDIR\n");
         return 2;
     }
-    return WriteDataSet(argv[1]) && WriteGameWaves(argv[1]) ? 0 : 1;
+    return WriteDataSet(argv[1]) && WriteGameWaves(argv[1]) && WriteMatchFiles(argv[1]) ? 0 : 1;
 }
