@@ -1,8 +1,7 @@
 // The renderer's entry points that shapes, instances and cameras call: the
 // VIEW's per-frame steps, the two sprite face callbacks every OBJECT carries,
 // and the destroy routine of the third instance attachment kind. The
-// renderer's modules define them; until they are linked, render_inert.cpp
-// stands in with steps that add and draw nothing.
+// renderer's modules define them.
 #ifndef ENGINE_RENDER_ENTRY_H
 #define ENGINE_RENDER_ENTRY_H
 
