@@ -13,6 +13,7 @@
 #include "engine/locale.h"
 #include "engine/object.h"
 #include "engine/pspace.h"
+#include "engine/window.h"
 #include "match/game_object.h"
 
 namespace {
@@ -332,6 +333,45 @@ TEST_F(GameObjectTest, SyncCopiesTransformsIntoShapesAndCamerasThenPlaces) {
     withShape->shape = nullptr;
     shape.instance->thing = nullptr;
     INSTANCE_destroy(shape.instance);
+    PSPACE_destroy(pspace);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(GameObjectCamera, AttachMakesAGameCameraOnANewPane) {
+    GlobalErrorWord = 0;
+    PSPACE* pspace = PSPACE_construct(16, 4);
+    ASSERT_NE(pspace, nullptr);
+    ThePspace = pspace;
+    Window* window = WindowCreate(320, 200);
+    ASSERT_NE(window, nullptr);
+    GameObject* object = CreateObject(nullptr);
+    ASSERT_NE(object, nullptr);
+    CAMERA* camera = AttachObjectCamera(object, 320, 200, window);
+    ASSERT_NE(camera, nullptr);
+    EXPECT_EQ(object->camera, camera);
+    ASSERT_NE(camera->pane, nullptr);
+    EXPECT_EQ(camera->pane->window, window);
+    EXPECT_EQ(camera->pane->x1, 319);
+    EXPECT_EQ(camera->pane->y1, 199);
+    EXPECT_EQ(camera->horizontalFov, 90 << 16);
+    EXPECT_EQ(camera->instance->local.w[3], 0);
+    EXPECT_EQ(GlobalErrorWord, 0);
+    PaneFree(camera->pane);
+    EXPECT_EQ(DestroyObject(object), 0);
+
+    // Without the world's PSPACE no camera can be made.
+    ThePspace = nullptr;
+    object = CreateObject(nullptr);
+    ASSERT_NE(object, nullptr);
+    EXPECT_EQ(AttachObjectCamera(object, 320, 200, window), nullptr);
+    EXPECT_EQ(object->camera, nullptr);
+    EXPECT_EQ(GlobalErrorWord, -8);
+    EXPECT_EQ(DestroyObject(object), 0);
+    GlobalErrorWord = 0;
+    WindowFree(window);
     PSPACE_destroy(pspace);
 }
 
