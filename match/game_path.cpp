@@ -3,19 +3,27 @@
 #include <cstdlib>
 #include <cstring>
 
-FILE* OpenGamePath(const char* path, const char* mode) {
-    if (!path || !mode) return nullptr;
-#ifdef _WIN32
-    return fopen(path, mode);
-#else
+char* HostGamePath(const char* path) {
     size_t length = strlen(path);
     char* local = static_cast<char*>(malloc(length + 1));
     if (!local) return nullptr;
-    for (size_t i = 0; i <= length; ++i) local[i] = path[i] == '\\' ? '/' : path[i];
+    for (size_t i = 0; i <= length; ++i) {
+#ifdef _WIN32
+        local[i] = path[i];
+#else
+        local[i] = path[i] == '\\' ? '/' : path[i];
+#endif
+    }
+    return local;
+}
+
+FILE* OpenGamePath(const char* path, const char* mode) {
+    if (!path || !mode) return nullptr;
+    char* local = HostGamePath(path);
+    if (!local) return nullptr;
     FILE* file = fopen(local, mode);
     free(local);
     return file;
-#endif
 }
 
 bool ReadGameFile(const char* path, bool text, FileBytes* out) {

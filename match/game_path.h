@@ -8,6 +8,10 @@
 #include <cstdint>
 #include <cstdio>
 
+// A malloc'd copy of a game path in the form the C library of this build
+// opens (slashes for backslashes off the target); null when out of memory.
+char* HostGamePath(const char* path);
+
 // Null when the path is null or the file cannot be opened.
 FILE* OpenGamePath(const char* path, const char* mode);
 

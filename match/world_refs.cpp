@@ -9,6 +9,7 @@
 #include "engine/pspace.h"
 #include "engine/tpl.h"
 #include "engine/window.h"
+#include "match/game_path.h"
 
 LOCALE* WorldLocale = nullptr;
 LOCALE* BackgroundLocale = nullptr;
@@ -18,19 +19,12 @@ namespace {
 const int32_t GAME_CAMERA_FOV = 0x5A0000;                              // 90 degrees
 const int32_t GAME_CAMERA_FAR = static_cast<int32_t>(0x8AD00000u);     // -30000.0
 
-// Template names are Windows paths; the host's file calls want slashes.
+// Template names are Windows paths; a host build's file calls want slashes.
 TPL* LoadByGameName(const char* name) {
-#ifdef _WIN32
-    return TPL_load(ThePspace, name);
-#else
-    size_t length = strlen(name);
-    char* local = static_cast<char*>(malloc(length + 1));
-    if (!local) return nullptr;
-    for (size_t i = 0; i <= length; ++i) local[i] = name[i] == '\\' ? '/' : name[i];
-    TPL* tpl = TPL_load(ThePspace, local);
+    char* local = HostGamePath(name);
+    TPL* tpl = local ? TPL_load(ThePspace, local) : nullptr;
     free(local);
     return tpl;
-#endif
 }
 }  // namespace
 

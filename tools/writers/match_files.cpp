@@ -30,14 +30,18 @@ std::string Line(const char* key, const std::string& value) {
     return buffer;
 }
 std::string Int(long v) { return std::to_string(v); }
-// A decimal written from thousandths, so the text is exact.
-std::string Milli(long thousandths) {
+// A decimal written exactly from an integer count of 10^-digits units.
+std::string Decimal(long units, int digits) {
+    long scale = 1;
+    for (int i = 0; i < digits; ++i) scale *= 10;
+    long whole = units / scale, part = units % scale;
     char buffer[40];
-    long whole = thousandths / 1000, part = thousandths % 1000;
-    if (part < 0) part = -part;
-    snprintf(buffer, sizeof buffer, "%s%ld.%03ld", thousandths < 0 && whole == 0 ? "-" : "", whole, part);
+    snprintf(buffer, sizeof buffer, "%s%ld.%0*ld", units < 0 && whole == 0 ? "-" : "", whole, digits,
+             part < 0 ? -part : part);
     return buffer;
 }
+std::string Milli(long thousandths) { return Decimal(thousandths, 3); }
+std::string Micro(long millionths) { return Decimal(millionths, 6); }
 std::string Hex(uint32_t v) {
     char buffer[16];
     snprintf(buffer, sizeof buffer, "%x", v);
@@ -73,14 +77,6 @@ const SkateSpec Skates[] = {
      41000, 35000, 58000, 50000, 200, 7500, 5200, 970, 2100, 3100, 24000,
      "Slides sideways like no other and turns on the spot."},
 };
-
-// The factor lines, written with six decimals from millionths.
-std::string Micro(long millionths) {
-    char buffer[40];
-    long whole = millionths / 1000000, part = millionths % 1000000;
-    snprintf(buffer, sizeof buffer, "%ld.%06ld", whole, part < 0 ? -part : part);
-    return buffer;
-}
 
 std::string SkateFile(const SkateSpec& s) {
     std::string t = std::string(s.file) + "\n" + s.name + "\n";
