@@ -68,7 +68,20 @@ static_assert(offsetof(VIEW, camera) == 265 * 4, "VIEW word 265");
 static_assert(sizeof(VIEW) == 267 * 4, "VIEW is 267 words");
 #endif
 
+// A face count of 0 becomes 1. The vertex array keeps room for one face's
+// loop and its clip crossings past the last vertex. Null with the PSPACE
+// error text on failure; a failure frees what the call made.
+VIEW* VIEW_construct(PSPACE* pspace, int32_t faces, int32_t vertices, int32_t spriteWidth, int32_t spriteHeight);
 // Frees the sprite pane and window when present, both arrays and the record.
 void VIEW_destroy(VIEW* view);
+struct TextureInfo;
+// The rasterizer feature mask VIEW_draw draws a face with (second: a face of
+// the second list), and its colour word. Affine faces get their u and v
+// divided by w here, in place.
+uint32_t ViewDrawMask(ViewFace* face, const TextureInfo* info, int32_t second, uint32_t* colour);
+
+// The per-frame steps (VIEW_reset, VIEW_set_camera, VIEW_add_object,
+// VIEW_add_object_parts, VIEW_render, VIEW_draw) are declared in
+// engine/render_entry.h, where shapes and cameras reach them.
 
 #endif
