@@ -238,10 +238,12 @@ ModelDescription Skate(bool red) {
     return m;
 }
 
-ModelDescription SkateShadow() {
+// A dark octagon: the skate's lies in its own x-z plane facing up (+y), the
+// ball's in the world's x-y plane facing up (-z).
+ModelDescription Shadow(double radius, int uAxis, int vAxis, ModelPoint up) {
     ModelDescription m;
     m.materials = {"16 16 16.RGB"};
-    AddDisc(&m, 8, 30, 0, 2, 0, 0, kUpY);
+    AddDisc(&m, 8, radius, uAxis, vAxis, 0, 0, up);
     return m;
 }
 
@@ -255,13 +257,6 @@ ModelDescription CameraFacing(const std::string& table, double radius) {
                     AddVertex(&m, -radius, -radius, 0), AddVertex(&m, radius, -radius, 0)};
     ModelFace face{{{v[0], 0, 0}, {v[1], 1, 0}, {v[2], 1, 1}, {v[3], 0, 1}}, 0};
     m.faces.push_back(face);
-    return m;
-}
-
-ModelDescription BallShadow() {
-    ModelDescription m;
-    m.materials = {"16 16 16.RGB"};
-    AddDisc(&m, 8, 7, 0, 1, 0, 0, kWorldUp);
     return m;
 }
 
@@ -379,9 +374,9 @@ std::vector<ModelFile> MakeModelFiles(std::string* error) {
     Colours colours;
     ModelDescription floor = Floor();
     bool ok = b.Template("template/redShip.tpl", Skate(true)) && b.Template("template/blueShip.tpl", Skate(false)) &&
-              b.Template("template/shipshad.tpl", SkateShadow()) &&
+              b.Template("template/shipshad.tpl", Shadow(30, 0, 2, kUpY)) &&
               b.Template("template/ball.tpl", CameraFacing("material\\ball.shp", 7)) &&
-              b.Template("template/ballshad.tpl", BallShadow()) &&
+              b.Template("template/ballshad.tpl", Shadow(7, 0, 1, kWorldUp)) &&
               b.Template("template/redfield.tpl", GoalField("material\\redwipe1.lbm", "220 0 0.RGB")) &&
               b.Template("template/blufield.tpl", GoalField("material\\bluwipe1.lbm", "0 0 255.RGB")) &&
               b.Template("template/goalred.tpl", GoalPost("220 0 0.RGB")) &&

@@ -210,27 +210,22 @@ Bytes BuildTpl(const ModelDescription& model, std::string* error) {
         memcpy(out.data() + at, name.data(), name.size());
     }
     SetLe32(&out, TPL_AT_VERTEX_COUNT, static_cast<uint32_t>(model.vertices.size()));
-    PutTable(&out, TPL_AT_VERTICES, t.vertices);
     SetLe32(&out, TPL_AT_EDGE_COUNT, static_cast<uint32_t>(t.edgeFirst.size()));
-    PutTable(&out, TPL_AT_EDGE_FIRST, t.edgeFirst);
-    PutTable(&out, TPL_AT_EDGE_SECOND, t.edgeSecond);
     SetLe32(&out, TPL_AT_CORNER_COUNT, static_cast<uint32_t>(t.cornerEdge.size()));
-    PutTable(&out, TPL_AT_CORNER_EDGE, t.cornerEdge);
-    PutTable(&out, TPL_AT_CORNER_REVERSED, t.cornerReversed);
-    PutTable(&out, TPL_AT_CORNER_U1, t.u1);
-    PutTable(&out, TPL_AT_CORNER_V1, t.v1);
-    PutTable(&out, TPL_AT_CORNER_U2, t.u2);
-    PutTable(&out, TPL_AT_CORNER_V2, t.v2);
     SetLe32(&out, TPL_AT_FACE_COUNT, static_cast<uint32_t>(model.faces.size()));
-    PutTable(&out, TPL_AT_FACE_FIRST, t.faceFirst);
-    PutTable(&out, TPL_AT_FACE_CORNERS, t.faceCorners);
-    PutTable(&out, TPL_AT_FACE_NORMAL, t.faceNormal);
-    PutTable(&out, TPL_AT_FACE_PLANE, t.facePlane);
-    PutTable(&out, TPL_AT_FACE_MATERIAL, t.faceMaterial);
     SetLe32(&out, TPL_AT_NORMAL_COUNT, static_cast<uint32_t>(t.normalX.size()));
-    PutTable(&out, TPL_AT_NORMAL_X, t.normalX);
-    PutTable(&out, TPL_AT_NORMAL_Y, t.normalY);
-    PutTable(&out, TPL_AT_NORMAL_Z, t.normalZ);
+    const std::pair<uint32_t, const std::vector<int32_t>*> tables[] = {
+        {TPL_AT_VERTICES, &t.vertices},         {TPL_AT_EDGE_FIRST, &t.edgeFirst},
+        {TPL_AT_EDGE_SECOND, &t.edgeSecond},    {TPL_AT_CORNER_EDGE, &t.cornerEdge},
+        {TPL_AT_CORNER_REVERSED, &t.cornerReversed}, {TPL_AT_CORNER_U1, &t.u1},
+        {TPL_AT_CORNER_V1, &t.v1},              {TPL_AT_CORNER_U2, &t.u2},
+        {TPL_AT_CORNER_V2, &t.v2},              {TPL_AT_FACE_FIRST, &t.faceFirst},
+        {TPL_AT_FACE_CORNERS, &t.faceCorners},  {TPL_AT_FACE_NORMAL, &t.faceNormal},
+        {TPL_AT_FACE_PLANE, &t.facePlane},      {TPL_AT_FACE_MATERIAL, &t.faceMaterial},
+        {TPL_AT_NORMAL_X, &t.normalX},          {TPL_AT_NORMAL_Y, &t.normalY},
+        {TPL_AT_NORMAL_Z, &t.normalZ},
+    };
+    for (const auto& [field, words] : tables) PutTable(&out, field, *words);
     memcpy(out.data() + TPL_AT_OCTREE_NAME, model.octreeName.data(), model.octreeName.size());
     PutSphereAndParts(model, &out);
 
