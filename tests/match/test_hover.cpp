@@ -153,3 +153,23 @@ TEST(HoverTest, SpinCarriesTheTurnMadeThisTick) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(HoverTest, UnderTheSurfaceTheMotionIntoItIsMirrored) {
+    Ground ground(0.0);
+    Skate skate(0, 0, 5 * ONE, false);  // 5.0 below the ground
+    skate.state->velocity = {0, 0, 2 * ONE};
+    skate.Tick();
+    // -(2.0) + 0.4 gravity, times 0.98 friction: -1.568.
+    EXPECT_NEAR(skate.state->velocity.z / 65536.0, -1.568, 0.001);
+    EXPECT_NEAR(skate.position.z / 65536.0, 5 - 1.568, 0.001);
+    // Just above, within reach of the spring: damped and pushed up instead.
+    Skate near(0, 0, -20 * ONE, false);
+    near.state->velocity = {0, 0, ONE};
+    near.Tick();
+    // (1.0 - 0.3 x 1.0 - 0.3 x 5.0 + 0.4) x 0.98 = -0.392.
+    EXPECT_NEAR(near.state->velocity.z / 65536.0, -0.392, 0.001);
+}
+
+}  // namespace
