@@ -42,11 +42,7 @@ CAMERA* CAMERA_construct(PSPACE* pspace) {
 
 void CAMERA_destroy(CAMERA* camera) {
     if (!camera) return;
-    if (INSTANCE* instance = camera->instance) {
-        camera->instance = nullptr;
-        instance->thing = nullptr;
-        INSTANCE_destroy(instance);
-    }
+    INSTANCE_destroy_owned(&camera->instance);
     CountedFree(camera);
 }
 

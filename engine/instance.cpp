@@ -85,6 +85,14 @@ void INSTANCE_destroy(INSTANCE* instance) {
     CountedFree(instance);
 }
 
+void INSTANCE_destroy_owned(INSTANCE** link) {
+    INSTANCE* instance = *link;
+    if (!instance) return;
+    *link = nullptr;
+    instance->thing = nullptr;
+    INSTANCE_destroy(instance);
+}
+
 void INSTANCE_detach(INSTANCE* instance) {
     if (!instance || !instance->parent) return;
     instance->local = PlacementInWorld(instance);

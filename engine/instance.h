@@ -55,6 +55,9 @@ void INSTANCE_release(INSTANCE* instance);
 // Destroys the attached thing, detaches the instance, destroys its children,
 // unlinks it from its siblings and frees it. Null is ignored.
 void INSTANCE_destroy(INSTANCE* instance);
+// Destroys the instance a thing holds in *link, clearing the link and the
+// instance's thing first so that neither destroys the other again.
+void INSTANCE_destroy_owned(INSTANCE** link);
 // Makes the instance a root, keeping its placement in the world.
 void INSTANCE_detach(INSTANCE* instance);
 void INSTANCE_set_position(INSTANCE* instance, int32_t x, int32_t y, int32_t z);

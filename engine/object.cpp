@@ -75,9 +75,7 @@ OBJECT* OBJECT_construct(TPL* tpl) {
     object->tpl = tpl;
     object->partCount = tpl->partCount;
     if (!MakeArrays(object, tpl)) {
-        INSTANCE* instance = object->instance;
-        instance->thing = nullptr;
-        INSTANCE_destroy(instance);
+        INSTANCE_destroy_owned(&object->instance);
         FreeArrays(object);
         CountedFree(object);
         PSPACE_error(tpl->owner, "OBJECT_construct(): Insufficient memory to construct '%s'.", tpl->name);
@@ -95,11 +93,7 @@ OBJECT* OBJECT_construct(TPL* tpl) {
 
 void OBJECT_destroy(OBJECT* object) {
     if (!object) return;
-    if (INSTANCE* instance = object->instance) {
-        object->instance = nullptr;
-        instance->thing = nullptr;
-        INSTANCE_destroy(instance);
-    }
+    INSTANCE_destroy_owned(&object->instance);
     TPL_release(object->tpl);
     FreeArrays(object);
     CountedFree(object);
