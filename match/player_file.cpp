@@ -141,7 +141,9 @@ bool ReadValue(TextScan* scan, const PlayerKey& key, PlayerRecord* record) {
         break;
     case FORM_DELAY:
         if (TextReadInteger(scan, &number)) {
-            *Field<int16_t>(record, key.offset) = static_cast<int16_t>(Low16(number - 1));
+            // Unsigned, so that no file value can overflow the subtraction.
+            int64_t less = static_cast<int64_t>(static_cast<uint64_t>(number) - 1u);
+            *Field<int16_t>(record, key.offset) = static_cast<int16_t>(Low16(less));
         }
         break;
     case FORM_MASK:

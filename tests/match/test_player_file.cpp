@@ -204,6 +204,19 @@ TEST_F(PlayerFileTest, DescriptionRules) {
     }
 }
 
+TEST_F(PlayerFileTest, OverlongNumbersWrapInsteadOfOverflowing) {
+    folder.Write("Players/Human/big.plr",
+                 "big.plr\nBig\nDelay -9223372036854775808\nShots 18446744073709621616\n"
+                 "FailChance 1FFFFFFFF\nLookAhead -70000\n");
+    PlayerRecord* record = LoadPlayerFile("big.plr", PLAYER_LOCAL_HUMAN, nullptr);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->Delay, -1);          // 2^63 - 1 keeps its low 16 bits, all ones
+    EXPECT_EQ(record->shots, 4464);        // 2^64 + 70000 wraps to 70000
+    EXPECT_EQ(record->FailChance, 0xFFFFFFFFu);
+    EXPECT_EQ(record->LookAhead, -4464);
+    FreePlayerRecord(record);
+}
+
 TEST_F(PlayerFileTest, RefusesNamesThatAreNotBare) {
     folder.Write("Players/Human/ok.plr", "ok.plr\nOk\n");
     folder.Write("Players/ok.plr", "ok.plr\nOk\n");
