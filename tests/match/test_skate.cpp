@@ -412,6 +412,79 @@ TEST_F(SkateTest, DestroyWritesThePlayerBack)
     EXPECT_TRUE(std::filesystem::exists("Players/Human/pilot.ply"));
 }
 
+uint32_t gClock = 0;
+uint32_t TestClock() { return gClock; }
+
+// Hints for the local skate holding the ball, each once: holding it, then
+// after 45 seconds, then after 90, and none while one is pending.
+TEST_F(SkateTest, BallHoldingHintsForTheLocalSkateOnly)
+{
+    GameObject* skate = MakeLocalSkate();
+    auto previous = MatchClock;
+    MatchClock = TestClock;
+    StartClock = 1000;
+    BeginnerHintsOn = 1;
+    State(skate)->hasBallCount = 1;
+    struct Step {
+        uint32_t clock;
+        uint16_t shown, pending;
+    } steps[] = {
+        {1000, 0, 16}, {46001, 16, 32}, {46001, 16 | 32, 0}, {91001, 16 | 32, 128}, {91001, 16 | 32 | 128, 0},
+    };
+    for (const Step& st : steps) {
+        SCOPED_TRACE(st.clock);
+        gClock = st.clock;
+        ShownHints = st.shown;
+        PendingHint = 0;
+        Tick(skate);
+        EXPECT_EQ(PendingHint, st.pending);
+    }
+    PendingHint = 2;
+    ShownHints = 0;
+    Tick(skate);
+    EXPECT_EQ(PendingHint, 2) << "one hint at a time";
+    PendingHint = 0;
+    LocalShip = nullptr;
+    Tick(skate);
+    EXPECT_EQ(PendingHint, 0);
+    MatchClock = previous;
+    BeginnerHintsOn = 0;
+}
+
+// A remote human's skate keeps the thrust its messages gave it and ignores
+// the input record.
+TEST_F(SkateTest, RemoteSkateKeepsItsNetworkThrust)
+{
+    VECTOR start = {0, 0, 0};
+    GameObject* skate = MakeSkate(2, SHIP_KIND_REMOTE_HUMAN, &start);
+    ASSERT_NE(skate, nullptr);
+    ShipState* s = State(skate);
+    s->input.y = 0;
+    s->acceleration = {0, kOne, 0};
+    Tick(skate);
+    EXPECT_EQ(s->acceleration.y, kOne);
+    EXPECT_GT(s->velocity.y, kOne / 2);
+}
+
+// Skates whose name begins with B hold the ground when sliding: they lose
+// 5 percent of their sideways speed each tick.
+TEST_F(SkateTest, BSkatesLoseSidewaysSpeed)
+{
+    folder.Write("Skates/bolt.skt", std::string("bolt.skt\nBolt\ntemplate ship.tpl\nshadow shad.tpl\n"
+                                                 "Friction 1.0 SpinFriction 0.5\n"));
+    folder.Write("Skates/arc.skt", std::string("arc.skt\nArc\ntemplate ship.tpl\nshadow shad.tpl\n"
+                                                "Friction 1.0 SpinFriction 0.5\n"));
+    VECTOR a = {0, 0, 0}, b = {400 * kOne, 0, 0};
+    GameObject* bolt = MakeSkate(1, SHIP_KIND_REMOTE_HUMAN, &a, "pilot.ply", "bolt.skt");
+    GameObject* arc = MakeSkate(1, SHIP_KIND_REMOTE_HUMAN, &b, "pilot.ply", "arc.skt");
+    ASSERT_TRUE(bolt && arc);
+    State(bolt)->velocity = State(arc)->velocity = {10 * kOne, 0, 0};  // sideways for a skate facing -y
+    Tick(bolt);
+    Tick(arc);
+    EXPECT_LT(Near(State(arc)->velocity.x, 10 * kOne), 64);
+    EXPECT_LT(Near(State(bolt)->velocity.x, 9 * kOne + kOne / 2), 64);
+}
+
 // A nose turned a little off the goal's centre: the turn is damped by half;
 // the same situation seen from the other end of the field (every position
 // and direction turned half round) gets the same correction.
