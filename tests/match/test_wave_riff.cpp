@@ -168,4 +168,29 @@ TEST(WaveRiff, ReadsInPiecesWithinTheChunk)
     }
 }
 
+// Reading a chunk that claims more than the file holds stops at the file's
+// end with the data-ended error, keeping what was read.
+TEST(WaveRiff, ReadPastTheFileEndReportsDataEnded)
+{
+    GameFolder folder;
+    folder.Write("cut.wav", Riff("WAVE", {Chunk("fmt ", FormatBody(1, 1, 8000, 8)), Chunk("data", Ramp(100), 1000)}));
+    for (const IoCase& reader : Readers()) {
+        SCOPED_TRACE(reader.name);
+        void* file = nullptr;
+        WaveFormat* format = nullptr;
+        RiffChunk riff{}, data{};
+        ASSERT_EQ(RiffWaveOpen(*reader.io, "cut.wav", &file, &format, &riff), RIFF_OK);
+        ASSERT_EQ(RiffWaveFindData(*reader.io, file, &data, &riff), RIFF_OK);
+        EXPECT_EQ(data.size, 1000u);
+        std::vector<uint8_t> to(1000, 0xEE);
+        uint32_t got = 0;
+        EXPECT_EQ(RiffWaveRead(*reader.io, file, 1000, to.data(), &data, &got), RIFF_ERR_DATA_ENDED);
+        EXPECT_EQ(got, 100u);
+        EXPECT_EQ(WaveBytes(to.begin(), to.begin() + 100), Ramp(100));
+        EXPECT_EQ(to[100], 0xEE);
+        reader.io->release(format);
+        reader.io->close(file);
+    }
+}
+
 }  // namespace
