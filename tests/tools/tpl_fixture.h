@@ -75,7 +75,7 @@ protected:
         uint8_t used[PPL_COLOURS];
         MakeCraterPalette(colours);
         for (uint8_t& u : used) u = 1;
-        pspace_ = PSPACE_construct(100, 10);
+        pspace_ = PSPACE_construct(2000, 200);  // room for the spans of a small picture
         ASSERT_NE(pspace_, nullptr);
         dir_.Write("crater.ppl", WritePpl(colours, used));
         ASSERT_NE(PSPACE_load_palette(pspace_, "crater.ppl"), nullptr);
