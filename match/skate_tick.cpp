@@ -123,8 +123,8 @@ void KeyFlagsToInput(JoyInfoEx* input)
 {
     input->x = KeySlideRight ? 255 : KeySlideLeft ? 0 : KeyTurnRight ? 255 : KeyTurnLeft ? 0 : 128;
     input->y = KeyReverse ? 255 : KeyForward ? 0 : 128;
-    input->buttons = (KeyField ? SHIP_BUTTON_FIELD : 0) |
-                     (KeySlide || KeySlideLeft || KeySlideRight ? SHIP_BUTTON_SLIDE : 0);
+    input->buttons = (KeyField ? uint32_t(SHIP_BUTTON_FIELD) : 0u) |
+                     (KeySlide || KeySlideLeft || KeySlideRight ? uint32_t(SHIP_BUTTON_SLIDE) : 0u);
 }
 
 void UpdateBallField(ShipState* state)
