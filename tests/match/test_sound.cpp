@@ -195,6 +195,29 @@ TEST_F(SoundDevice, RestartKeepsLoopedWavesLooping)
     releaseWave(once);
     releaseWave(later);
 }
+// After a restart a wave that was not looping has no buffer until a call
+// wants one: volume, rebuild and play each make it again from the samples.
+TEST_F(SoundDevice, BuffersComeBackOnDemandAfterARestart)
+{
+    folder_.Write("sounds/a.wav", PcmFile(2000));
+    WaveRecord* wave = LoadWave(".\\sounds\\a.wav");
+    ASSERT_NE(wave, nullptr);
+    ShutdownDirectSound();
+    RestartDirectSound(GetDesktopWindow());
+    EXPECT_EQ(GetWaveStatus(wave), 0u) << "no buffer yet";
+    EXPECT_EQ(FillWaveBuffer(wave), 0);
+    RebuildWave(wave);
+    EXPECT_EQ(FillWaveBuffer(wave), 1);
+    RestoreWave(wave);  // a buffer that is not lost restores and refills alike
+    PlayWave(wave);
+    EXPECT_NE(GetWaveStatus(wave) & WAVE_STATUS_PLAYING, 0u);
+    StopWave(wave);
+    ShutdownDirectSound();
+    RestartDirectSound(GetDesktopWindow());
+    SetWaveVolume(wave, -2000);
+    EXPECT_EQ(FillWaveBuffer(wave), 1) << "the volume call rebuilt the buffer";
+    releaseWave(wave);
+}
 #endif
 
 }  // namespace
