@@ -16,6 +16,7 @@
 #include "match/bullet.h"
 #include "match/collide.h"
 #include "match/game_object.h"
+#include "match/session_seams.h"
 #include "match/ship_state.h"
 
 inline int32_t Fx(double v) { return static_cast<int32_t>(v * 65536.0 + (v < 0 ? -0.5 : 0.5)); }
@@ -58,6 +59,9 @@ protected:
     }
     void TearDown() override {
         FreeCollisions();
+        for (GameObject* o : live_) DestroyObject(o);
+        live_.clear();
+        TheBall = nullptr;
         ListDestroy(WorldObjectList);
         WorldObjectList = nullptr;
         for (GameObject* o : made_) {
@@ -86,17 +90,41 @@ protected:
         return o;
     }
 
-    // A skate of team with radius 20.0, mass and momentum factor 1.0.
+    // A skate of team with radius 20.0, mass and momentum factor 1.0, and
+    // ball fields of a playable skate; it faces its attacked goal (team 1
+    // toward -y, team 2 toward +y: the nose points backward).
     GameObject* Skate(double x, double y, double z = 0, uint16_t team = 1) {
         auto* s = static_cast<ShipState*>(calloc(1, sizeof(ShipState)));
         s->timeLeft = FIXED_ONE;
         s->team = team;
         s->ballField = -1;
-        s->skate.Radius = Fx(20);
-        s->skate.Mass = FIXED_ONE;
-        s->skate.MomentumFactor = FIXED_ONE;
+        s->nose = {0, team == 2 ? -FIXED_ONE : FIXED_ONE, 0};
+        SkateRecord& k = s->skate;
+        k.Radius = Fx(20);
+        k.Mass = FIXED_ONE;
+        k.MomentumFactor = FIXED_ONE;
+        k.ShootBallDistance = Fx(40);
+        k.GrabBallDistance = Fx(34);
+        k.ShotFieldSize = Fx(60);
+        k.GrabFieldSize = Fx(52);
+        k.GrabStrength = Fx(0.22);
+        k.OffenseShotStrength = Fx(0.02);
+        k.DefenseShotStrength = Fx(0.5);
+        k.BallDragFactor = Fx(0.8);
+        k.GrabBallMomentumFactor = Fx(2);
+        k.ShootBallMomentumFactor = Fx(3);
         MATRIX_identity(&s->spin);
         return Make(KIND_SHIP, s, x, y, z);
+    }
+    // The ball as its handler makes it (at the tail of the list), as TheBall.
+    GameObject* LiveBall(double x, double y, double z) {
+        GameObject* b = CreateObject(BallHandler);
+        EXPECT_NE(b, nullptr);
+        MATRIX_set_translation(&b->transform, Fx(x), Fx(y), Fx(z));
+        b->tickStart = {Fx(x), Fx(y), Fx(z)};
+        live_.push_back(b);
+        TheBall = b;
+        return b;
     }
     GameObject* Ball(double x, double y, double z = 0) {
         auto* b = static_cast<BallState*>(calloc(1, sizeof(BallState)));
@@ -130,6 +158,7 @@ protected:
     }
 
     std::vector<GameObject*> made_;
+    std::vector<GameObject*> live_;
     uint32_t nextId_ = 2;
 };
 
