@@ -72,8 +72,6 @@ int32_t ClipPass(const ViewVertex* in, int32_t n, ViewVertex* out, int32_t room,
 
 bool SameXY(const ViewVertex& a, const ViewVertex& b) { return a.x == b.x && a.y == b.y; }
 
-int32_t Magnitude(int32_t v) { return v < 0 ? WrapNeg(v) : v; }
-
 int CompareAddresses(const ViewFace* a, const ViewFace* b) {
     if (a->vertices == b->vertices) return 0;
     return a->vertices < b->vertices ? -1 : 1;
