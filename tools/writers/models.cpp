@@ -286,7 +286,7 @@ ModelDescription GoalPost(const std::string& colour) {
 // beyond the goal lines, in four quarter parts, with an octree.
 ModelDescription Floor() {
     ModelDescription m;
-    m.materials = {"40 120 40.RGB", "50 140 50.RGB"};
+    m.materials = {"48 120 72.RGB", "80 144 96.RGB"};
     m.octreeName = "oct\\floor.oct";
     const int across = 11, along = 22;
     std::vector<int32_t> grid;
@@ -306,15 +306,22 @@ ModelDescription Floor() {
     return m;
 }
 
-// A flat strip between two points, `width` wide, just above the floor.
+// A flat strip between two points, `width` wide, just above the floor, in
+// pieces no longer than a floor tile: faces are ordered by their nearest
+// point, so a long strip would lose to the tiles it lies on.
 void AddStrip(ModelDescription* m, double x0, double y0, double x1, double y1, double width, int32_t material) {
     double dx = x1 - x0, dy = y1 - y0, l = std::sqrt(dx * dx + dy * dy);
     double nx = -dy / l * width / 2, ny = dx / l * width / 2;
     const double z = -0.5;
-    AddFace(m,
-            {AddVertex(m, x0 + nx, y0 + ny, z), AddVertex(m, x1 + nx, y1 + ny, z), AddVertex(m, x1 - nx, y1 - ny, z),
-             AddVertex(m, x0 - nx, y0 - ny, z)},
-            material, kWorldUp);
+    int pieces = static_cast<int>(std::ceil(l / 100));
+    for (int k = 0; k < pieces; ++k) {
+        double ax = x0 + dx * k / pieces, ay = y0 + dy * k / pieces;
+        double bx = x0 + dx * (k + 1) / pieces, by = y0 + dy * (k + 1) / pieces;
+        AddFace(m,
+                {AddVertex(m, ax + nx, ay + ny, z), AddVertex(m, bx + nx, by + ny, z), AddVertex(m, bx - nx, by - ny, z),
+                 AddVertex(m, ax - nx, ay - ny, z)},
+                material, kWorldUp);
+    }
 }
 
 // Side lines, goal lines, the two offside lines, the centre line and the
@@ -375,8 +382,8 @@ std::vector<ModelFile> MakeModelFiles(std::string* error) {
     ModelDescription floor = Floor();
     bool ok = b.Template("template/redShip.tpl", Skate(true)) && b.Template("template/blueShip.tpl", Skate(false)) &&
               b.Template("template/shipshad.tpl", Shadow(30, 0, 2, kUpY)) &&
-              b.Template("template/ball.tpl", CameraFacing("material\\ball.shp", 7)) &&
-              b.Template("template/ballshad.tpl", Shadow(7, 0, 1, kWorldUp)) &&
+              b.Template("template/ball.tpl", CameraFacing("material\\ball.shp", 10)) &&
+              b.Template("template/ballshad.tpl", Shadow(10, 0, 1, kWorldUp)) &&
               b.Template("template/redfield.tpl", GoalField("material\\redwipe1.lbm", "220 0 0.RGB")) &&
               b.Template("template/blufield.tpl", GoalField("material\\bluwipe1.lbm", "0 0 255.RGB")) &&
               b.Template("template/goalred.tpl", GoalPost("220 0 0.RGB")) &&
