@@ -1,6 +1,6 @@
 // Inert stand-ins for what the skate and the keyboard use of parts that are
-// not here yet: a single game, no rules, no network, a layout that only
-// records its switches.
+// not here yet: a single game, no network, a layout that only records its
+// switches.
 #include "match/skate_links.h"
 
 #include <ctime>
@@ -38,5 +38,4 @@ void SetViewLayout(uint16_t mode, uint16_t hud, uint16_t outside)
 }
 
 void SetGameCameraMode(uint16_t) {}
-void EnforceRules(GameObject*) {}
 void SendCreateBulletMessage(GameObject*) {}

@@ -1,8 +1,9 @@
 // What the human skate and the in-game keyboard read and call of the parts
 // of the match around them: the session's globals, the period clock, the
-// beginner hints, the view layout and the game camera, and the rules check.
-// Their owners (session, period, frame, world set-up, camera, rules) take
-// each over as they land; until then skate_links.cpp holds inert ones.
+// beginner hints, the view layout and the game camera, and the bullet
+// announcement. Their owners (session, period, frame, world set-up, camera,
+// network messages) take each over as they land; until then skate_links.cpp
+// holds inert ones.
 #ifndef MATCH_SKATE_LINKS_H
 #define MATCH_SKATE_LINKS_H
 
@@ -50,8 +51,6 @@ enum CameraMode : uint16_t {
 // The game camera's mode word.
 void SetGameCameraMode(uint16_t mode);
 
-// Offside, crease and the other rules applied to a skate after its move.
-void EnforceRules(GameObject* skate);
 // Announces a bullet to the other machines of a network game.
 void SendCreateBulletMessage(GameObject* bullet);
 

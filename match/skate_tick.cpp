@@ -8,6 +8,7 @@
 #include "match/hover.h"
 #include "match/joystick.h"
 #include "match/keyboard.h"
+#include "match/rules.h"
 #include "match/skate.h"
 #include "match/skate_links.h"
 #include "match/surface.h"
