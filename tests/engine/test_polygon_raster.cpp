@@ -148,6 +148,20 @@ TEST(PolygonRaster, DitherPhaseAlternatesBetweenLinesAndRestartsPerCall) {
     }
 }
 
+TEST(PolygonRaster, DitherOffsetsComeFromTheRasterParams) {
+    std::vector<uint8_t> shade = RowShadeTable();
+    SetRasterParams(0, 0x8000);
+    Scene s(8, 2);
+    TestFace f = TestFace::Rect(0, 0, 3, 1, W_ONE);
+    for (auto& v : f.v) v.shade = 0x58000;
+    s.Insert(f);
+    s.Draw(f, 0x11C0, 7, nullptr, shade.data());
+    SetRasterParams(0x8000, 0);
+    const int want[2][4] = {{5, 6, 5, 6}, {6, 5, 6, 5}};
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 4; ++x) EXPECT_EQ(s.At(x, y), want[y][x]) << x << "," << y;
+}
+
 TEST(PolygonRaster, ShadedFlatStepsOncePerPair) {
     std::vector<uint8_t> shade = RowShadeTable();
     Scene s(12, 2);

@@ -154,6 +154,83 @@ TEST_F(Views, PartsAreCulledByTheirOwnSpheres) {
     for (ViewFace* f = view_->firstFace; f < view_->upCursor; ++f) EXPECT_EQ(f->object, box);
 }
 
+// A camera-facing model on a table of 226 views of one 4 x 4 sprite of
+// colour 7.
+ModelDescription SpriteModel(double r = 8) {
+    ModelDescription m;
+    m.materials = {"sprites.shp"};
+    m.cameraFacing = true;
+    m.vertices = {{r, r, 0}, {-r, r, 0}, {-r, -r, 0}, {r, -r, 0}};
+    m.faces = {{{{0, 0, 0}, {1, 1, 0}, {2, 1, 1}, {3, 0, 1}}, 0}};
+    return m;
+}
+
+TEST_F(Views, CameraFacingSpritesDrawThroughTheSpriteWindow) {
+    Bytes table = SpriteTableOf(226);
+    dir_.Write("sprites.shp", table);
+    dir_.Write("SPRITES.SHP", table);
+    OBJECT* ball = Shape("ball.tpl", SpriteModel(), 0, 0, -40 * ONE);
+    ASSERT_NE(ball, nullptr);
+    ASSERT_EQ(CAMERA_render(camera_, locale_), 1) << pspace_->errorText;
+    ASSERT_EQ(view_->downCursor + 1, view_->lastFace);  // one face, second list
+    const ViewFace& f = *view_->lastFace;
+    EXPECT_EQ(f.flags & 0x8C8u, 0x8C8u);
+    EXPECT_EQ(ball->spriteWidth, 5);  // the visible rectangle, right end exclusive, plus one
+    EXPECT_EQ(ball->spriteHeight, 4);
+    int32_t sevens = 0, others = 0;
+    for (int32_t y = 0; y < 10; ++y)
+        for (int32_t x = 0; x < 32; ++x) {
+            if (Pixel(x, y) == 7) {
+                ++sevens;
+                EXPECT_TRUE(x >= 12 && x <= 19) << x;
+            } else if (Pixel(x, y) != 0xEE) {
+                ++others;
+            }
+        }
+    EXPECT_GT(sevens, 4);
+    EXPECT_EQ(others, 0);
+    // A sprite window too small for the sprite: the face is not drawn.
+    memset(window_->pixels, 0xEE, 320);
+    UseView(VIEW_construct(pspace_, 50, 200, 2, 2));
+    ASSERT_EQ(CAMERA_render(camera_, locale_), 1);
+    for (int32_t i = 0; i < 320; ++i) ASSERT_EQ(window_->pixels[i], 0xEE) << i;
+}
+
+TEST_F(Views, SpanShortageIsReportedAfterTheFirstList) {
+    Shape("quad.tpl", OneQuad(), 0, 0, -4 * ONE);
+    pspace_->spanCapacity = 5;  // the pool itself is larger
+    EXPECT_EQ(CAMERA_render(camera_, locale_), 0);
+    EXPECT_STREQ(pspace_->errorText, "VIEW_render(): Insufficient spans allocated in PSPACE.\n");
+    EXPECT_EQ(pspace_->spansUsed, 9);
+    pspace_->spanCapacity = 100;
+}
+
+TEST_F(Views, SecondListFacesAreDrawnAfterTheFirst) {
+    // A sprite face (second list) just in front of an opaque quad: both keep
+    // their spans, the sprite is drawn over the quad, and the quad shows
+    // where the sprite window was left clear (its last column).
+    Bytes table = SpriteTableOf(226);
+    dir_.Write("sprites.shp", table);
+    dir_.Write("SPRITES.SHP", table);
+    OBJECT* quad = Shape("quad.tpl", OneQuad(), 0, 0, -4 * ONE);
+    Shape("ball.tpl", SpriteModel(), 0, 0, -60 * ONE);
+    OBJECT* front = Shape("front.tpl", SpriteModel(1), 0, 0, -(7 * ONE) / 2);
+    ASSERT_NE(front, nullptr);
+    ASSERT_EQ(CAMERA_render(camera_, locale_), 1) << pspace_->errorText;
+    ASSERT_EQ(view_->lastFace - view_->downCursor, 2);
+    EXPECT_NE(view_->firstFace->spanTail, nullptr);
+    uint8_t colour = quad->tpl->materials[0].material->paletteIndex;
+    int32_t sevens = 0, quadPixels = 0;
+    for (int32_t i = 0; i < 320; ++i) {
+        sevens += window_->pixels[i] == 7;
+        quadPixels += window_->pixels[i] == colour;
+    }
+    EXPECT_GT(sevens, 27);
+    EXPECT_GT(quadPixels, 0);
+    EXPECT_EQ(Pixel(13, 4), 7);
+    EXPECT_LT(quadPixels, 27);
+}
+
 TEST_F(Views, ConstructFailureTextsFreeWhatWasMade) {
     uint32_t blocks = CountedBlocks;
     EXPECT_EQ(VIEW_construct(pspace_, 0x7FFFFFFF, 10, 0, 0), nullptr);
