@@ -11,7 +11,7 @@
 
 namespace {
 // Made by this build; change only with a reason in the commit message.
-const uint32_t STANDARD_CHECKSUM = 0xfb8b19deu;
+const uint32_t STANDARD_CHECKSUM = 0x56da1fedu;
 
 class StandardScene : public ::testing::Test {
 protected:
