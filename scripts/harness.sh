@@ -126,5 +126,20 @@ zxh_stop() {
   [ -n "${ZXH_WATCH:-}" ] && kill "$ZXH_WATCH" 2>/dev/null
   [ -n "${ZXH_XPID:-}" ] && kill "$ZXH_XPID" 2>/dev/null
   wait 2>/dev/null
-  ZXH_PID= ZXH_WATCH= ZXH_XPID=
+  rm -rf "$ZXH_DIR"
+  ZXH_PID= ZXH_WATCH= ZXH_XPID= ZXH_DIR=
+}
+
+# For test scripts: a fresh working folder ZXH_WORK holding a copy of the
+# program, removed (with everything stopped) when the script exits, and
+# zxh_fail, which prints the program's debug log and exits 1.
+zxh_test_setup() {   # program.exe
+  ZXH_WORK=$(mktemp -d)
+  trap 'zxh_stop; rm -rf "$ZXH_WORK"' EXIT
+  cp "$1" "$ZXH_WORK/"
+}
+zxh_fail() {
+  echo "FAIL: $*"
+  [ -f "$ZXH_WORK/zintrix.log" ] && sed 's/^/  log: /' "$ZXH_WORK/zintrix.log"
+  exit 1
 }

@@ -4,6 +4,8 @@
 // and the debug log tell the harness what happened:
 //   0 the frames were shown, 1 the display could not start, 2 a frame failed.
 // Usage: ddcheck [frames]
+//        ddcheck box   shows an "ERROR" message box and exits with 3 once it
+//                      is answered (the harness must answer it).
 #include <windows.h>
 
 #include <cstdlib>
@@ -52,6 +54,10 @@ void PumpMessages() {
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR cmdLine, int) {
+    if (cmdLine && lstrcmpA(cmdLine, "box") == 0) {
+        MessageBoxA(nullptr, "The harness answers this box.", "ERROR", MB_OK | MB_ICONERROR);
+        return 3;
+    }
     int frames = 120;
     if (cmdLine && *cmdLine) frames = std::atoi(cmdLine);
     if (frames < 1) frames = 1;

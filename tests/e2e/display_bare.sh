@@ -8,16 +8,14 @@ ZX_WIN=${ZX_WIN:?the Windows build tree}
 EXE=${1:?ddcheck.exe}
 . "$ZX_ROOT/scripts/harness.sh"
 
-work=$(mktemp -d)
-trap 'zxh_stop; rm -rf "$work"' EXIT
-cp "$EXE" "$work/"
-fail() { echo "FAIL: $*"; [ -f "$work/zintrix.log" ] && sed 's/^/  log: /' "$work/zintrix.log"; exit 1; }
+zxh_test_setup "$EXE"
+work=$ZXH_WORK
 
-ZXH_DESKTOP=none zxh_start "$work" ddcheck.exe 5 || fail "could not start"
-zxh_wait_exit 60 || fail "the program did not end"
-[ "$ZXH_RC" = 1 ] || fail "exit code $ZXH_RC, expected 1"
+ZXH_DESKTOP=none zxh_start "$work" ddcheck.exe 5 || zxh_fail "could not start"
+zxh_wait_exit 60 || zxh_fail "the program did not end"
+[ "$ZXH_RC" = 1 ] || zxh_fail "exit code $ZXH_RC, expected 1"
 grep -Eq '^Bad (DirectDrawCreate|SetCooperativeLevel|SetDisplayMode|CreateSurface|GetAttachedSurface) .+' \
-  "$work/zintrix.log" || fail "no failed-step line in the log"
-grep -q 'ddcheck: the display could not start' "$work/zintrix.log" || fail "the failure was not reported"
+  "$work/zintrix.log" || zxh_fail "no failed-step line in the log"
+grep -q 'ddcheck: the display could not start' "$work/zintrix.log" || zxh_fail "the failure was not reported"
 sed 's/^/  log: /' "$work/zintrix.log"
 echo "PASS: display fails cleanly on a bare X server"

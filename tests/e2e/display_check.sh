@@ -9,30 +9,27 @@ ZX_WIN=${ZX_WIN:?the Windows build tree}
 EXE=${1:?ddcheck.exe}
 . "$ZX_ROOT/scripts/harness.sh"
 
-work=$(mktemp -d)
-trap 'zxh_stop; rm -rf "$work"' EXIT
-cp "$EXE" "$work/"
+zxh_test_setup "$EXE"
+work=$ZXH_WORK
 
-fail() { echo "FAIL: $*"; [ -f "$work/zintrix.log" ] && sed 's/^/  log: /' "$work/zintrix.log"; exit 1; }
-
-zxh_start "$work" ddcheck.exe 1200 || fail "could not start"
-zxh_wait_log "$work/zintrix.log" 'display running' 60 || fail "the display did not start"
+zxh_start "$work" ddcheck.exe 1200 || zxh_fail "could not start"
+zxh_wait_log "$work/zintrix.log" 'display running' 60 || zxh_fail "the display did not start"
 sleep 2
-zxh_screenshot "$work/shot.png" || fail "no screenshot"
+zxh_screenshot "$work/shot.png" || zxh_fail "no screenshot"
 cp "$work/shot.png" "${ZX_SHOT_DIR:-$ZX_WIN}/e2e_display.png" 2>/dev/null
-zxh_wait_exit 90 || fail "the program did not end"
-[ "$ZXH_RC" = 0 ] || fail "ddcheck exited with $ZXH_RC"
-grep -q 'ddcheck: done' "$work/zintrix.log" || fail "no clean end in the log"
-[ ! -s "$ZXH_DIR/boxes.txt" ] || fail "message boxes appeared: $(cat "$ZXH_DIR/boxes.txt")"
+zxh_wait_exit 90 || zxh_fail "the program did not end"
+[ "$ZXH_RC" = 0 ] || zxh_fail "ddcheck exited with $ZXH_RC"
+grep -q 'ddcheck: done' "$work/zintrix.log" || zxh_fail "no clean end in the log"
+[ ! -s "$ZXH_DIR/boxes.txt" ] || zxh_fail "message boxes appeared: $(cat "$ZXH_DIR/boxes.txt")"
 
 # The 320x200 picture: find the bounding box of non-black pixels and the
 # colours inside it.
 read -r w h < <(convert "$work/shot.png" -fuzz 0 -trim -format '%w %h' info:)
 echo "picture: ${w}x${h}"
-[ "$w" -ge 320 ] && [ "$h" -ge 200 ] || fail "the picture is ${w}x${h}, not the whole 320x200 mode"
+[ "$w" -ge 320 ] && [ "$h" -ge 200 ] || zxh_fail "the picture is ${w}x${h}, not the whole 320x200 mode"
 colours=$(convert "$work/shot.png" -fuzz 0 -trim +repage -crop 320x200+0+0 +repage -unique-colors txt:- | grep -c '#')
 echo "distinct colours: $colours"
-[ "$colours" -ge 12 ] || fail "the picture holds only $colours colours"
+[ "$colours" -ge 12 ] || zxh_fail "the picture holds only $colours colours"
 # Every colour must be one of the sixteen band colours (5-bit components
 # shifted left by 3, as the display builds its palette).
 expected=$(for b in $(seq 0 15); do
@@ -42,5 +39,5 @@ done | sort -u)
 got=$(convert "$work/shot.png" -fuzz 0 -trim +repage -crop 320x200+0+0 +repage -unique-colors txt:- \
       | grep -o '#[0-9A-F]\{6\}' | sort -u)
 stray=$(comm -13 <(echo "$expected") <(echo "$got"))
-[ -z "$stray" ] || fail "colours outside the palette: $(echo $stray)"
+[ -z "$stray" ] || zxh_fail "colours outside the palette: $(echo $stray)"
 echo "PASS: display check"
