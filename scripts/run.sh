@@ -12,7 +12,7 @@ zx_hostname_resolves
 zx_wineprefix
 
 ZX_DATA=$ZX_BUILD/data
-GEN=$ZX_HOST/tools/zxdata/zxdata
+GEN=$ZX_HOST/tools/zxdata
 if [ -x "$GEN" ]; then
   zx_step "generate the data set in $ZX_DATA"
   rm -rf "$ZX_DATA"

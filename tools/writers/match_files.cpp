@@ -64,16 +64,16 @@ struct SkateSpec {
 };
 
 const SkateSpec Skates[] = {
-    {"Beginner.skt", "Beginner", "Zintra", 3, 60, 40, 18, 1200, 750, 950, 28000, 980, 500, 1000, 1000, 30000,
+    {"Beginner.skt", "Beginner", "Zintra", 3, 60, 40, 18, 2500, 1500, 1900, 28000, 960, 500, 1000, 1000, 30000,
      40000, 34000, 60000, 52000, 220, 7000, 5000, 960, 2000, 3000, 24000,
      "A forgiving skate for a first match: it grips the ground when it slides and turns without fuss."},
-    {"Racer.skt", "Racer", "Velos", 1, 64, 34, 16, 1500, 800, 1100, 31000, 982, 450, 900, 900, 28000,
+    {"Racer.skt", "Racer", "Velos", 1, 64, 34, 16, 3400, 1800, 2500, 31000, 960, 450, 900, 900, 28000,
      42000, 36000, 56000, 48000, 180, 8000, 4500, 965, 2200, 3200, 24000,
      "Light and fast down the field, a handful in a crowd."},
-    {"Tank.skt", "Tank", "Borr", 6, 70, 48, 22, 1050, 650, 800, 24000, 978, 550, 1600, 1300, 34000,
+    {"Tank.skt", "Tank", "Borr", 6, 70, 48, 22, 1900, 1200, 1500, 24000, 960, 550, 1600, 1300, 34000,
      38000, 32000, 64000, 56000, 260, 9000, 6500, 955, 1800, 2600, 24000,
      "Heavy and slow to turn; it shoulders others off the ball."},
-    {"Glider.skt", "Glider", "Aeris", 2, 62, 44, 14, 1300, 750, 1250, 34000, 984, 480, 1100, 950, 29000,
+    {"Glider.skt", "Glider", "Aeris", 2, 62, 44, 14, 3300, 1900, 3200, 34000, 960, 480, 1100, 950, 29000,
      41000, 35000, 58000, 50000, 200, 7500, 5200, 970, 2100, 3100, 24000,
      "Slides sideways like no other and turns on the spot."},
 };
