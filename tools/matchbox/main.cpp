@@ -1,0 +1,329 @@
+// zxmatch DATADIR FIELD SKATE [TICKS] [OPPONENT] [--tuned]
+//
+// Puts the ball on the centre of FIELD (a file of DATADIR\Fields), a skate of
+// SKATE (DATADIR\Skates) for team 1 on start point 0 driven by a scripted
+// autopilot (chase the ball, carry it toward the -1950.0 goal, charge and
+// shoot from mid-field), and with OPPONENT a standing team-2 skate on start
+// point 6; plays TICKS ticks (default 1200) of the match tick (goal check,
+// move, collisions) under the tournament rules with the crease on, and
+// prints the play's events: grabs, releases, passes, shots, goals with their
+// points, collisions, offside, crease and the heads-up messages. With
+// --tuned the skates get the ball factors the sandbox was tuned with, in
+// place of their files' own. No player file is written back.
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/list.h"
+#include "engine/locale.h"
+#include "engine/object.h"
+#include "engine/pspace.h"
+#include "engine/tpl.h"
+#include "match/ball.h"
+#include "match/collide.h"
+#include "match/field.h"
+#include "match/game_object.h"
+#include "match/hud_seams.h"
+#include "match/keyboard.h"
+#include "match/resource_seams.h"
+#include "match/rules.h"
+#include "match/session_seams.h"
+#include "match/ship_state.h"
+#include "match/skate.h"
+#include "match/skate_links.h"
+#include "match/surface.h"
+#include "match/world_refs.h"
+#include "tools/matchbox/autopilot.h"
+
+namespace {
+
+const char* const PLAYER_FILE = "Player1.plr";
+// The standing opponent: a computer player's profile on a skate that no
+// input drives (a human skate that is not the local one).
+const char* const OPPONENT_FILE = "Blocker.plr";
+const uint16_t OPPONENT_KIND = 3;
+const uint32_t PERIOD_MS = 5 * 60000 + 500;
+const RulesRecord SANDBOX_RULES = {1, 1, 1, 1, 0, 0, 1, 3, 5, 5, 15};
+const int32_t SHOOT_FROM_Y = 100 << 16;  // just past mid-field
+const uint32_t CHARGE_TICKS = 30;        // a full-strength shot
+
+uint32_t ClockMs = 0;
+uint32_t SandboxClock() { return ClockMs; }
+
+double Units(int32_t v) { return v / 65536.0; }
+
+// Ball factors with which a skate grabs the ball clear of its own radius,
+// carries it, and shoots it on ahead (the shot point lies between the skate
+// and the held ball) hard enough to reach the goal from mid-field.
+void ApplyTunedFactors(SkateRecord* k) {
+    k->GrabBallDistance = 60 << 16;
+    k->ShootBallDistance = 40 << 16;
+    k->GrabFieldSize = 40 << 16;
+    k->ShotFieldSize = 60 << 16;
+    k->GrabStrength = 14418;           // 0.22
+    k->BallDragFactor = 62915;         // 0.96
+    k->OffenseShotStrength = 852;      // 0.013
+    k->DefenseShotStrength = 19661;    // 0.3
+    k->GrabBallMomentumFactor = 2 << 16;
+    k->ShootBallMomentumFactor = 3 << 16;
+}
+
+bool MakeWorld() {
+    ThePspace = PSPACE_construct(20000, 400);
+    if (!ThePspace) return false;
+#ifdef _WIN32
+    const char* palette = "material\\crater.ppl";
+#else
+    const char* palette = "material/crater.ppl";
+    // Skates name ".\Template\..."; a case-sensitive host needs that folder.
+    std::error_code ignored;
+    if (!std::filesystem::exists("Template") && std::filesystem::exists("template"))
+        std::filesystem::create_directory_symlink("template", "Template", ignored);
+    // Materials open "MATERIAL\NAME.EXT" as one file name here.
+    for (const auto& entry : std::filesystem::directory_iterator("material", ignored)) {
+        std::string name = entry.path().filename().string();
+        for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        const std::string windows = "MATERIAL\\" + name;
+        if (!std::filesystem::exists(windows)) std::filesystem::create_symlink(entry.path(), windows, ignored);
+    }
+#endif
+    if (!PSPACE_load_palette(ThePspace, palette)) {
+        fprintf(stderr, "zxmatch: no palette %s: %s\n", palette, ThePspace->errorText);
+        return false;
+    }
+    WorldLocale = LOCALE_construct(ThePspace, WORLD_LOCALE_PLACES);
+    BackgroundLocale = LOCALE_construct(ThePspace, BACKGROUND_LOCALE_PLACES);
+    FlatLocale = LOCALE_construct(ThePspace, FLAT_LOCALE_PLACES);
+    WorldObjectList = CreateList();
+    return WorldLocale && BackgroundLocale && FlatLocale && WorldObjectList && InitCollisions();
+}
+
+bool LoadBallTemplates() {
+    BallTemplate = LoadTemplateRef(".\\template\\ball.tpl");
+    BallShadowTemplate = LoadTemplateRef(".\\template\\ballshad.tpl");
+    BulletTemplate = LoadTemplateRef(".\\template\\bullet.tpl");
+    for (int i = 0; i < 4; ++i) {
+        char name[32];
+        snprintf(name, sizeof name, ".\\template\\boom%d.tpl", i + 1);
+        ImpactTemplates[i] = LoadTemplateRef(name);
+    }
+    return BallTemplate && BallShadowTemplate;
+}
+
+GameObject* MakeSkate(uint16_t team, uint16_t kind, int start, const char* playerFile, const char* skateFile,
+                      bool tuned) {
+    VECTOR at = CurrentField->startPoints[start];
+    GameObject* skate = CreateObjectArgs(
+        HumanShipHandler, MakeHumanShipArgs(team, kind, &at, team == 2 ? ANGLE_180 : 0, playerFile, skateFile));
+    if (skate && tuned) ApplyTunedFactors(&static_cast<ShipState*>(skate->state)->skate);
+    return skate;
+}
+
+// Takes a skate off the list without the destroy message, which would write
+// its player file back into the data set.
+void DropSkate(GameObject* skate) {
+    ListNode* sentinel = WorldObjectList->sentinel;
+    for (ListNode* n = sentinel->next; n != sentinel; n = n->next) {
+        if (n->data == skate) {
+            ListRemoveNode(n);
+            WorldObjectList->count--;
+            break;
+        }
+    }
+    auto* state = static_cast<ShipState*>(skate->state);
+    if (state->shadow) {
+        LOCALE_remove_instance(WorldLocale, state->shadow->instance);
+        OBJECT_destroy(state->shadow);
+    }
+    free(state->player.description);
+    free(state->skate.description);
+    free(state);
+    if (skate->shape) {
+        LOCALE_remove_instance(WorldLocale, skate->shape->instance);
+        OBJECT_destroy(skate->shape);
+    }
+    free(skate);
+}
+
+// What is watched of a skate from tick to tick.
+struct SkateView {
+    GameObject* skate;
+    const char* name;
+    uint16_t hasBall;
+    int32_t passes, shots, passesMade, goals;
+    uint16_t freeze, offside;
+};
+
+void Take(SkateView* v) {
+    const auto* s = static_cast<const ShipState*>(v->skate->state);
+    v->hasBall = s->hasBallCount;
+    v->passes = s->player.passes;
+    v->shots = s->player.shots;
+    v->passesMade = s->player.passesMade;
+    v->goals = s->player.goals;
+    v->freeze = s->freeze;
+    v->offside = s->offside;
+}
+
+void Event(uint32_t tick, const char* who, const char* what, const GameObject* at) {
+    printf("%5u  %-8s %-28s at (%8.1f, %8.1f)\n", tick, who, what, Units(at->transform.w[3]),
+           Units(at->transform.w[7]));
+}
+
+void ReportSkateEvents(uint32_t tick, SkateView* v) {
+    SkateView before = *v;
+    Take(v);
+    char text[64];
+    if (!before.hasBall && v->hasBall) Event(tick, v->name, "grabs the ball", v->skate);
+    if (before.hasBall && !v->hasBall) Event(tick, v->name, "lets the ball go", v->skate);
+    if (v->passes > before.passes) Event(tick, v->name, "passes", v->skate);
+    if (v->passesMade > before.passesMade) Event(tick, v->name, "pass completed", v->skate);
+    if (v->shots > before.shots) {
+        const auto* s = static_cast<const ShipState*>(v->skate->state);
+        snprintf(text, sizeof text, "shoots (strength %d)", s->shotStrength);
+        Event(tick, v->name, text, v->skate);
+    }
+    if (v->goals > before.goals) Event(tick, v->name, "credited with the goal", v->skate);
+    if (v->freeze > before.freeze) Event(tick, v->name, "collides", v->skate);
+    if (!before.offside && v->offside) Event(tick, v->name, "offside", v->skate);
+    if (before.offside && !v->offside) Event(tick, v->name, "back onside", v->skate);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    bool tuned = false;
+    std::vector<const char*> args;
+    for (int i = 1; i < argc; ++i) {
+        if (strcmp(argv[i], "--tuned") == 0) {
+            tuned = true;
+        } else {
+            args.push_back(argv[i]);
+        }
+    }
+    if (args.size() < 3 || args.size() > 5) {
+        fprintf(stderr, "usage: zxmatch DATADIR FIELD SKATE [TICKS] [OPPONENT] [--tuned]\n");
+        return 2;
+    }
+    const long ticks = args.size() > 3 ? strtol(args[3], nullptr, 10) : 1200;
+    if (ticks < 1) {
+        fprintf(stderr, "zxmatch: TICKS >= 1\n");
+        return 2;
+    }
+    std::error_code failed;
+    std::filesystem::current_path(args[0], failed);
+    if (failed) {
+        fprintf(stderr, "zxmatch: no folder %s\n", args[0]);
+        return 1;
+    }
+    if (!MakeWorld()) return 1;
+    if (!LoadBallTemplates()) {
+        fprintf(stderr, "zxmatch: no ball templates in %s: %s\n", args[0], ThePspace->errorText);
+        return 1;
+    }
+    CurrentField = LoadField(args[1]);
+    if (!CurrentField) {
+        fprintf(stderr, "zxmatch: cannot load field %s\n", args[1]);
+        return 1;
+    }
+    SetGameRules(&SANDBOX_RULES);
+    MatchClock = SandboxClock;
+    EndClock = PERIOD_MS;
+    SecondsLeft = EndClock / 1000;
+    strcpy(ScoreboardText[0], "Red     0");
+    strcpy(ScoreboardText[1], "Blue    0");
+
+    TheBall = CreateObject(BallHandler);
+    if (!TheBall) {
+        fprintf(stderr, "zxmatch: cannot make the ball\n");
+        return 1;
+    }
+    MATRIX_set_translation(&TheBall->transform, 0, 0, WrapSub(GroundHeight(0, 0, nullptr), 18 << 16));
+    TheBall->tickStart = {0, 0, TheBall->transform.w[11]};
+
+    std::vector<SkateView> views;
+    GameObject* driver = MakeSkate(1, SHIP_KIND_LOCAL_HUMAN, 0, PLAYER_FILE, args[2], tuned);
+    if (!driver) {
+        fprintf(stderr, "zxmatch: cannot make the skate %s (player %s)\n", args[2], PLAYER_FILE);
+        return 1;
+    }
+    LocalShip = driver;
+    InputType = 2;  // the keyboard, which the autopilot presses
+    views.push_back({driver, "red", 0, 0, 0, 0, 0, 0, 0});
+    if (args.size() > 4) {
+        GameObject* rival = MakeSkate(2, OPPONENT_KIND, 6, OPPONENT_FILE, args[4], tuned);
+        if (!rival) {
+            fprintf(stderr, "zxmatch: cannot make the skate %s\n", args[4]);
+            return 1;
+        }
+        views.push_back({rival, "blue", 0, 0, 0, 0, 0, 0, 0});
+    }
+    for (SkateView& v : views) Take(&v);
+
+    const SkateRecord& k = static_cast<ShipState*>(driver->state)->skate;
+    printf("field %s: %s; skate %s%s: radius %.1f grab %.1f/%.1f shot %.1f/%.1f strength %.3f offense %.4f "
+           "defense %.3f drag %.3f\n",
+           args[1], CurrentField->secondLine, args[2], tuned ? " (tuned)" : "", Units(k.Radius),
+           Units(k.GrabBallDistance), Units(k.GrabFieldSize), Units(k.ShootBallDistance), Units(k.ShotFieldSize),
+           Units(k.GrabStrength), Units(k.OffenseShotStrength), Units(k.DefenseShotStrength),
+           Units(k.BallDragFactor));
+
+    Autopilot pilot = {PHASE_CHASE, SHOOT_FROM_Y, CHARGE_TICKS, 0};
+    char lines[3][MESSAGE_LINE_BYTES] = {};
+    uint16_t scores[2] = {0, 0};
+    for (uint32_t tick = 0; tick < static_cast<uint32_t>(ticks); ++tick) {
+        ClockMs = tick * 1000 / 60;
+        SecondsLeft = (EndClock - ClockMs) / 1000;
+        TicksDone = tick;
+        AutopilotKeys(&pilot, driver, TheBall);
+        if (!TheBall->remote) SendObjectMessage(TheBall, MSG_ACTION);
+        BroadcastMessage(WorldObjectList, MSG_TICK);
+        ResolveAllCollisions();
+        RemoveFlaggedObjects(WorldObjectList, OBJECT_DELETE, WorldLocale);
+
+        for (SkateView& v : views) ReportSkateEvents(tick, &v);
+        for (int t = 0; t < 2; ++t) {
+            if (TeamScore[t] != scores[t]) {
+                char text[64];
+                snprintf(text, sizeof text, "GOAL, %d point%s (%d : %d)", TeamScore[t] - scores[t],
+                         TeamScore[t] - scores[t] == 1 ? "" : "s", TeamScore[0], TeamScore[1]);
+                Event(tick, t == 0 ? "red" : "blue", text, TheBall);
+                scores[t] = TeamScore[t];
+            }
+        }
+        if (memcmp(lines, MessageLines, sizeof lines) != 0) {
+            memcpy(lines, MessageLines, sizeof lines);
+            printf("%5u  message  \"%s\" \"%s\" \"%s\"\n", tick, lines[0], lines[1], lines[2]);
+        }
+        if (tick % 60 == 0) {
+            const auto* s = static_cast<const ShipState*>(driver->state);
+            printf("%5u  -- %-6s red (%7.1f, %7.1f) ball (%7.1f, %7.1f, %6.1f) speed %5.2f field %2d\n", tick,
+                   PhaseName(pilot.phase), Units(driver->transform.w[3]), Units(driver->transform.w[7]),
+                   Units(TheBall->transform.w[3]), Units(TheBall->transform.w[7]),
+                   Units(WrapSub(GroundHeight(TheBall->transform.w[3], TheBall->transform.w[7], nullptr),
+                                 TheBall->transform.w[11])),
+                   Units(FastLength(&s->velocity)), s->ballField);
+        }
+    }
+    printf("final score red %d : blue %d\n", TeamScore[0], TeamScore[1]);
+
+    LocalShip = nullptr;
+    for (SkateView& v : views) DropSkate(v.skate);
+    TheBall->flags = OBJECT_DELETE;
+    RemoveFlaggedObjects(WorldObjectList, 0xFFFFFFFFu, WorldLocale);
+    TheBall = nullptr;
+    FreeField(CurrentField);
+    FreeCollisions();
+    ListDestroy(WorldObjectList);
+    LOCALE_destroy(WorldLocale);
+    LOCALE_destroy(BackgroundLocale);
+    LOCALE_destroy(FlatLocale);
+    while (ThePspace->templates) TPL_destroy(static_cast<TPL*>(ThePspace->templates->value));
+    PSPACE_destroy(ThePspace);
+    return 0;
+}
