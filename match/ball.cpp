@@ -9,6 +9,7 @@
 #include "engine/locale.h"
 #include "engine/object.h"
 #include "match/ball_parts.h"
+#include "match/collide_math.h"
 #include "match/game_object.h"
 #include "match/resource_seams.h"
 #include "match/rules.h"
@@ -23,8 +24,6 @@ const int32_t GROUND_CLEARANCE = 3 << 16; // a ball found under the ground is pu
 // The ball's shadow lies 10.0 above the ground under it, as the skates' do.
 const int32_t SHADOW_LIFT = 10 << 16;
 const uint16_t PREDICTION_AGE = 30;       // a new prediction every 32 ticks
-
-uint32_t Magnitude(int32_t v) { return v < 0 ? 0u - static_cast<uint32_t>(v) : static_cast<uint32_t>(v); }
 
 void Record(GameObject* ball, ReplayTrack* track) {
     track->entries[track->writeIndex] = ball->transform;
@@ -81,11 +80,8 @@ void Tick(GameObject* ball, BallState* state) {
     }
 
     if (SoundOn && LocalShip) {
-        const uint32_t dx = Magnitude(WrapSub(LocalShip->transform.w[3], p.x));
-        const uint32_t dy = Magnitude(WrapSub(LocalShip->transform.w[7], p.y));
-        const uint32_t big = dx > dy ? dx : dy;
-        const uint32_t small = dx > dy ? dy : dx;
-        SetWaveVolume(BallWave, -static_cast<int32_t>((big + (small >> 1)) >> 16));
+        const VECTOR local = {LocalShip->transform.w[3], LocalShip->transform.w[7], 0};
+        SetWaveVolume(BallWave, -(PlaneDistance(local, p) >> 16));
     }
 
     BallFieldsAct(ball, state, &p);

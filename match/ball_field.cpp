@@ -4,6 +4,7 @@
 #include "engine/log.h"
 #include "match/ball.h"
 #include "match/ball_parts.h"
+#include "match/collide_math.h"
 #include "match/game_object.h"
 #include "match/net_seams.h"
 #include "match/resource_seams.h"
@@ -24,19 +25,7 @@ VECTOR Ahead(const VECTOR& s, const VECTOR& nose, int32_t distance) {
             WrapSub(s.z, FixedMul(distance, nose.z))};
 }
 
-VECTOR Scaled(const VECTOR& v, int32_t k) { return {FixedMul(v.x, k), FixedMul(v.y, k), FixedMul(v.z, k)}; }
 VECTOR Divided(const VECTOR& v, int32_t k) { return {FixedDiv(v.x, k), FixedDiv(v.y, k), FixedDiv(v.z, k)}; }
-VECTOR Between(const VECTOR& a, const VECTOR& b) { return {WrapSub(a.x, b.x), WrapSub(a.y, b.y), WrapSub(a.z, b.z)}; }
-void Add(VECTOR* v, const VECTOR& d) {
-    v->x = WrapAdd(v->x, d.x);
-    v->y = WrapAdd(v->y, d.y);
-    v->z = WrapAdd(v->z, d.z);
-}
-void Subtract(VECTOR* v, const VECTOR& d) {
-    v->x = WrapSub(v->x, d.x);
-    v->y = WrapSub(v->y, d.y);
-    v->z = WrapSub(v->z, d.z);
-}
 
 // The shot field: knocks the ball away from the field point F ahead of the
 // skate, harder the closer it is.
@@ -60,9 +49,9 @@ void Shoot(GameObject* ballObject, BallState* ball, GameObject* skate, ShipState
             strength = FixedMul(FixedMul(ratio, ratio), k.DefenseShotStrength);
         }
     }
-    const VECTOR impulse = Scaled(Between(b, f), strength);
-    Add(&ball->velocity, impulse);
-    Subtract(&ship->velocity, Divided(impulse, k.ShootBallMomentumFactor));
+    const VECTOR impulse = Scaled(Difference(b, f), strength);
+    ball->velocity = Sum(ball->velocity, impulse);
+    ship->velocity = Difference(ship->velocity, Divided(impulse, k.ShootBallMomentumFactor));
     if (ball->heldLastTick) {
         PlaySoundAt(ShootWave, &position);
         ball->knocker = ship->hasBallCount ? nullptr : skate;
@@ -79,9 +68,9 @@ bool Grab(BallState* ball, GameObject* skate, ShipState* ship, const VECTOR& b, 
     const SkateRecord& k = ship->skate;
     const VECTOR g = Ahead(s, ship->nose, k.GrabBallDistance);
     if (FastDistance(&b, &g) >= k.GrabFieldSize) return false;
-    const VECTOR pull = Scaled(Between(b, g), k.GrabStrength);
-    Subtract(&ball->velocity, pull);
-    Add(&ship->velocity, Divided(pull, k.GrabBallMomentumFactor));
+    const VECTOR pull = Scaled(Difference(b, g), k.GrabStrength);
+    ball->velocity = Difference(ball->velocity, pull);
+    ship->velocity = Sum(ship->velocity, Divided(pull, k.GrabBallMomentumFactor));
     if (ship->hasBallCount) {
         ball->velocity = Scaled(ball->velocity, k.BallDragFactor);
     } else {
@@ -123,8 +112,7 @@ void BallFieldsAct(GameObject* ballObject, BallState* ball, const VECTOR* positi
             continue;
         }
         const VECTOR s = {skate->transform.w[3], skate->transform.w[7], skate->transform.w[11]};
-        VECTOR b = *position;
-        Add(&b, ball->velocity);
+        const VECTOR b = Sum(*position, ball->velocity);
         if (FastDistance(&b, &s) >= WrapAdd(ship->skate.ShotFieldSize, FIELD_REACH)) {
             ship->hasBallCount = 0;
             continue;

@@ -1,6 +1,7 @@
 // The ball's flight: the surface's spring within 20.0 of it, a mirror when
 // the ball is under it, gravity and drag; and the path it is expected to fly.
 #include "match/ball.h"
+#include "match/collide_math.h"
 #include "match/game_object.h"
 #include "match/surface.h"
 
@@ -11,9 +12,6 @@ const int32_t SPRING = 32768;    // 0.5
 const int32_t GRAVITY = 58982;   // 0.9 per tick, z down
 const int32_t DRAG = 64881;      // 0.99
 
-int32_t Dot(const VECTOR& a, const VECTOR& b) {
-    return WrapAdd(WrapAdd(FixedMul(a.x, b.x), FixedMul(a.y, b.y)), FixedMul(a.z, b.z));
-}
 void SubtractAlong(VECTOR* v, const VECTOR& n, int32_t k) {
     v->x = WrapSub(v->x, FixedMul(k, n.x));
     v->y = WrapSub(v->y, FixedMul(k, n.y));

@@ -5,6 +5,7 @@
 
 #include "match/ball.h"
 #include "match/ball_parts.h"
+#include "match/collide_math.h"
 #include "match/field.h"
 #include "match/game_object.h"
 #include "match/hud_seams.h"
@@ -25,20 +26,14 @@ const uint32_t CHATTER_TEAM_GOAL = 0;
 const int16_t GOAL_FLASH_TICKS = 20;
 const int NAME_CHARACTERS = 4;
 
-uint32_t Magnitude(int32_t v) { return v < 0 ? 0u - static_cast<uint32_t>(v) : static_cast<uint32_t>(v); }
-
 // The first post of a goal: post 2 of the +1950.0 goal, post 0 of the other.
 int32_t PointsFor(uint16_t team) {
     if (!CurrentRules.multiplePointScoring) return 1;
     if (!CurrentField) return 1;
     const VECTOR& post = CurrentField->goalPostPositions[team == 2 ? 2 : 0];
-    const uint32_t dx = Magnitude(WrapSub(ShotOrigin.x, post.x));
-    const uint32_t dy = Magnitude(WrapSub(ShotOrigin.y, post.y));
-    const uint32_t big = dx > dy ? dx : dy;
-    const uint32_t small = dx > dy ? dy : dx;
-    const uint32_t d = big + (small >> 1);
-    if (d > static_cast<uint32_t>(THREE_POINTS_FROM)) return 3;
-    if (d > static_cast<uint32_t>(TWO_POINTS_FROM)) return 2;
+    const int32_t d = PlaneDistance(ShotOrigin, post);
+    if (d > THREE_POINTS_FROM) return 3;
+    if (d > TWO_POINTS_FROM) return 2;
     return 1;
 }
 
@@ -102,10 +97,10 @@ Crossing CheckEnd(const BallState* state, int32_t x, int32_t y, int32_t line, in
     if (!forward && !(CurrentRules.backwardsScoring && backward)) return NO_CROSSING;
     int32_t crossX = x;
     const int32_t vy = state->velocity.y;
-    if (Magnitude(vy) > static_cast<uint32_t>(STEEP_VY)) {
+    if (Magnitude32(vy) > static_cast<uint32_t>(STEEP_VY)) {
         crossX = WrapAdd(state->previousX, FixedMul(state->velocity.x, FixedDiv(WrapSub(line, py), vy)));
     }
-    return Magnitude(crossX) >= static_cast<uint32_t>(GOAL_HALF_WIDTH) ? MISSED : SCORED;
+    return Magnitude32(crossX) >= static_cast<uint32_t>(GOAL_HALF_WIDTH) ? MISSED : SCORED;
 }
 }  // namespace
 
@@ -113,7 +108,7 @@ void BallGoalCheck(GameObject* ball, BallState* state) {
     GoalScoredFlag = 0;
     const int32_t x = ball->transform.w[3];
     const int32_t y = ball->transform.w[7];
-    if (Magnitude(y) < static_cast<uint32_t>(GOAL_CHECK_Y)) return;
+    if (Magnitude32(y) < static_cast<uint32_t>(GOAL_CHECK_Y)) return;
     Crossing home = NO_CROSSING;
     if (!TeamScored[TeamIndex(2)]) home = CheckEnd(state, x, y, GOAL_LINE_Y, +1);
     if (home == SCORED) {

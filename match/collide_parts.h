@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "match/collide_math.h"
 #include "engine/fixed.h"
 #include "match/collide.h"
 #include "match/game_object.h"
@@ -42,19 +43,6 @@ inline ShipState* Ship(GameObject* o) {
 inline int32_t SkateRadius(const GameObject* o) {
     const auto* s = o->kind == KIND_SHIP ? static_cast<const ShipState*>(o->state) : nullptr;
     return s ? s->skate.Radius : 0;
-}
-
-inline uint32_t Magnitude32(int32_t v) {
-    return v < 0 ? 0u - static_cast<uint32_t>(v) : static_cast<uint32_t>(v);
-}
-
-// The larger of |dx| and |dy| plus half the smaller (16.16).
-inline int32_t PlaneEstimate(int32_t dx, int32_t dy) {
-    const uint32_t ax = Magnitude32(dx);
-    const uint32_t ay = Magnitude32(dy);
-    const uint32_t big = ax > ay ? ax : ay;
-    const uint32_t small = ax > ay ? ay : ax;
-    return static_cast<int32_t>(big + (small >> 1));
 }
 
 #endif

@@ -10,6 +10,7 @@
 #include "match/collide_parts.h"
 #include "match/net_seams.h"
 #include "match/resource_seams.h"
+#include "match/skate.h"
 
 namespace {
 const uint16_t COLLISION_FREEZE = 10;
@@ -20,23 +21,6 @@ const int32_t SKATE_GAP = 20 << 16;
 const int32_t BALL_GAP = 32 << 16;
 const int32_t BALL_POST_GAP = 44 << 16;
 const uint32_t NET_LOG_LEVEL = 0x8000;
-
-int32_t Dot(const VECTOR& a, const VECTOR& b) {
-    return WrapAdd(WrapAdd(FixedMul(a.x, b.x), FixedMul(a.y, b.y)), FixedMul(a.z, b.z));
-}
-VECTOR Scaled(const VECTOR& v, int32_t k) { return {FixedMul(v.x, k), FixedMul(v.y, k), FixedMul(v.z, k)}; }
-VECTOR Sum(const VECTOR& a, const VECTOR& b) {
-    return {WrapAdd(a.x, b.x), WrapAdd(a.y, b.y), WrapAdd(a.z, b.z)};
-}
-VECTOR Difference(const VECTOR& a, const VECTOR& b) {
-    return {WrapSub(a.x, b.x), WrapSub(a.y, b.y), WrapSub(a.z, b.z)};
-}
-
-int32_t WrapAngle(int32_t a) {
-    while (a > ANGLE_180) a = WrapSub(a, ANGLE_360);
-    while (a < -ANGLE_180) a = WrapAdd(a, ANGLE_360);
-    return a;
-}
 
 // Mass shares of two bodies; an all-zero total splits evenly instead of
 // dividing by zero.
@@ -174,7 +158,7 @@ bool BounceOffPost(CollisionRecord* r, const VECTOR& n, VECTOR* velocity, int32_
     const int32_t l = FixedMul(share, PlaneEstimate(disp.x, disp.y));
     const int32_t s = PlaneEstimate(velocity->x, velocity->y);
     if (turnRate) {
-        const int32_t a = WrapAngle(
+        const int32_t a = WrapHeading(
             WrapSub(VectorHeading(velocity->x, velocity->y), VectorHeading(WrapNeg(n.x), WrapNeg(n.y))));
         *turnRate = FixedMul(FixedMul(a, FixedMul(-share, s)), SPIN_FACTOR);
     }

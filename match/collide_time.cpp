@@ -1,14 +1,13 @@
 // Contact times of two moving spheres: the roots of |p + t d| = r with p the
 // separation and d the relative velocity, in 16.16.
 #include "match/collide.h"
+#include "match/collide_math.h"
 #include "match/game_object.h"
 #include "match/net_seams.h"
 
 namespace {
 const int32_t SCALE_LIMIT = 8 << 16;
 const int64_t WORD_MAX = INT32_MAX;
-
-uint32_t Magnitude(int32_t v) { return v < 0 ? 0u - static_cast<uint32_t>(v) : static_cast<uint32_t>(v); }
 
 // The 16.16 product of the full 64-bit product, not cut to 32 bits.
 int64_t WideMul(int64_t a, int64_t b) { return (a * b + 0x8000) >> 16; }
@@ -21,7 +20,7 @@ int32_t Saturate(int64_t v) {
 
 bool AnyAbove(const int32_t* values, int count, int32_t limit) {
     for (int i = 0; i < count; ++i) {
-        if (Magnitude(values[i]) > static_cast<uint32_t>(limit)) return true;
+        if (Magnitude32(values[i]) > static_cast<uint32_t>(limit)) return true;
     }
     return false;
 }

@@ -4,8 +4,10 @@
 
 #include <cstring>
 
+#include "match/collide_math.h"
 #include "match/game_object.h"
 #include "match/ship_state.h"
+#include "match/skate.h"
 
 RulesRecord CurrentRules = {};
 GameObject* BallHolder = nullptr;
@@ -24,20 +26,12 @@ ShipState* ShipOf(GameObject* o) {
     return o && o->kind == KIND_SHIP ? static_cast<ShipState*>(o->state) : nullptr;
 }
 
-int32_t WrapAngle(int32_t a) {
-    while (a > ANGLE_180) a = WrapSub(a, ANGLE_360);
-    while (a < -ANGLE_180) a = WrapAdd(a, ANGLE_360);
-    return a;
-}
-
-uint32_t Magnitude(int32_t v) { return v < 0 ? 0u - static_cast<uint32_t>(v) : static_cast<uint32_t>(v); }
-
 // The nose's heading minus the heading from `from` to `to`, wrapped; the nose
 // points backward, so about 180 degrees means the skate faces `to`.
 uint32_t AngleOff(const ShipState* ship, const VECTOR& from, int32_t toX, int32_t toY) {
     const int32_t nose = VectorHeading(ship->nose.x, ship->nose.y);
     const int32_t way = VectorHeading(WrapSub(toX, from.x), WrapSub(toY, from.y));
-    return Magnitude(WrapAngle(WrapSub(nose, way)));
+    return Magnitude32(WrapHeading(WrapSub(nose, way)));
 }
 }  // namespace
 

@@ -1,6 +1,7 @@
 // The rules check every skate runs after its move: possession, the goal
 // crease, offsides, the possession change after scoring, and one grab field
 // at a time.
+#include "match/collide_math.h"
 #include "match/field.h"
 #include "match/game_object.h"
 #include "match/hud_seams.h"
@@ -11,14 +12,6 @@
 
 namespace {
 const uint16_t OFFSIDE_HINT = 8;
-
-uint32_t Magnitude(int32_t v) { return v < 0 ? 0u - static_cast<uint32_t>(v) : static_cast<uint32_t>(v); }
-
-uint32_t PlaneDistance(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
-    const uint32_t dx = Magnitude(WrapSub(x0, x1));
-    const uint32_t dy = Magnitude(WrapSub(y0, y1));
-    return dx > dy ? dx + (dy >> 1) : dy + (dx >> 1);
-}
 
 void TrackPossession(GameObject* skate, const ShipState* ship) {
     if (!ship->hasBallCount) return;
@@ -34,7 +27,7 @@ void TrackPossession(GameObject* skate, const ShipState* ship) {
 bool InCrease(int32_t x, int32_t y) {
     if (!CurrentField) return false;
     for (const VECTOR& post : CurrentField->goalPostPositions) {
-        if (PlaneDistance(x, y, post.x, post.y) < static_cast<uint32_t>(CREASE_RADIUS)) return true;
+        if (PlaneDistance({x, y, 0}, post) < CREASE_RADIUS) return true;
     }
     return false;
 }

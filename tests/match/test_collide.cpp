@@ -332,11 +332,13 @@ TEST_F(CollideTest, FlaggedObjectsTakeNoPart) {
 
 TEST_F(CollideTest, SkateWedgedBetweenPostsEndsTheTick) {
     GameObject* s = Skate(0, 0);
-    Post(-30, 0);
-    Post(30, 0);
+    GameObject* left = Post(-30, 0);
+    GameObject* right = Post(30, 0);
     ResolveAllCollisions();  // must return: the separation passes are capped
     EXPECT_EQ(CollisionRecordsInUse(), 0);
     EXPECT_EQ(s->tickStart.x, s->transform.w[3]);
+    // The arrangement never settles: one more pass would still push.
+    EXPECT_EQ(SeparateOverlap(s, left) | SeparateOverlap(s, right), 1);
 }
 
 TEST_F(CollideTest, CoincidentCentresAndZeroMassesDoNoHarm) {
