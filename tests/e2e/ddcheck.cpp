@@ -90,6 +90,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR cmdLine, int) {
         return 1;
     }
     LogMessage("ddcheck: display running\n");
+    // A palette was made by DDInit; asking again keeps it.
+    LogMessage("ddcheck: second palette %d\n", DDSetPalette());
 
     int result = 0;
     Window screen = {};
