@@ -1,0 +1,19 @@
+# Writes a data set, plays the sandbox with the tuned ball factors and fails
+# unless the autopilot skate scores a goal.
+#   cmake -DZXDATA=... -DZXMATCH=... -DEMULATOR=... -DOUT=... -P scores_goal.cmake
+file(REMOVE_RECURSE ${OUT})
+execute_process(COMMAND ${EMULATOR} ${ZXDATA} ${OUT} RESULT_VARIABLE result OUTPUT_QUIET)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "zxdata ${OUT} failed: ${result}")
+endif()
+execute_process(COMMAND ${EMULATOR} ${ZXMATCH} ${OUT} ice.fld Beginner.skt 600 Tank.skt --tuned
+                RESULT_VARIABLE result OUTPUT_VARIABLE played ERROR_VARIABLE failed)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "zxmatch failed (${result}): ${failed}\n${played}")
+endif()
+foreach(event "grabs the ball" "shoots \\(strength 30\\)" "red +GOAL, [0-9] point")
+  if(NOT played MATCHES "${event}")
+    message(FATAL_ERROR "no '${event}' in the play:\n${played}")
+  endif()
+endforeach()
+message(STATUS "the sandbox skate scored")
