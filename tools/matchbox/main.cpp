@@ -1,4 +1,4 @@
-// zxmatch DATADIR FIELD SKATE [TICKS] [OPPONENT] [--tuned]
+// zxmatch DATADIR FIELD SKATE [TICKS] [OPPONENT]
 //
 // Puts the ball on the centre of FIELD (a file of DATADIR\Fields), a skate of
 // SKATE (DATADIR\Skates) for team 1 on start point 0 driven by a scripted
@@ -7,9 +7,9 @@
 // point 6; plays TICKS ticks (default 1200) of the match tick (goal check,
 // move, collisions) under the tournament rules with the crease on, and
 // prints the play's events: grabs, releases, passes, shots, goals with their
-// points, collisions, offside, crease and the heads-up messages. With
-// --tuned the skates get the ball factors the sandbox was tuned with, in
-// place of their files' own. No player file is written back.
+// points, collisions, offside, crease and the heads-up messages. The skates
+// play with their files' own factors (the generator's ball factors were
+// tuned here). No player file is written back.
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -57,22 +57,6 @@ uint32_t SandboxClock() { return ClockMs; }
 
 double Units(int32_t v) { return v / 65536.0; }
 
-// Ball factors with which a skate grabs the ball clear of its own radius,
-// carries it, and shoots it on ahead (the shot point lies between the skate
-// and the held ball) hard enough to reach the goal from mid-field.
-void ApplyTunedFactors(SkateRecord* k) {
-    k->GrabBallDistance = 60 << 16;
-    k->ShootBallDistance = 40 << 16;
-    k->GrabFieldSize = 40 << 16;
-    k->ShotFieldSize = 60 << 16;
-    k->GrabStrength = 14418;           // 0.22
-    k->BallDragFactor = 62915;         // 0.96
-    k->OffenseShotStrength = 852;      // 0.013
-    k->DefenseShotStrength = 19661;    // 0.3
-    k->GrabBallMomentumFactor = 2 << 16;
-    k->ShootBallMomentumFactor = 3 << 16;
-}
-
 bool MakeWorld() {
     ThePspace = PSPACE_construct(20000, 400);
     if (!ThePspace) return false;
@@ -115,13 +99,10 @@ bool LoadBallTemplates() {
     return BallTemplate && BallShadowTemplate;
 }
 
-GameObject* MakeSkate(uint16_t team, uint16_t kind, int start, const char* playerFile, const char* skateFile,
-                      bool tuned) {
+GameObject* MakeSkate(uint16_t team, uint16_t kind, int start, const char* playerFile, const char* skateFile) {
     VECTOR at = CurrentField->startPoints[start];
-    GameObject* skate = CreateObjectArgs(
+    return CreateObjectArgs(
         HumanShipHandler, MakeHumanShipArgs(team, kind, &at, team == 2 ? ANGLE_180 : 0, playerFile, skateFile));
-    if (skate && tuned) ApplyTunedFactors(&static_cast<ShipState*>(skate->state)->skate);
-    return skate;
 }
 
 // Takes a skate off the list without the destroy message, which would write
@@ -197,17 +178,9 @@ void ReportSkateEvents(uint32_t tick, SkateView* v) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    bool tuned = false;
-    std::vector<const char*> args;
-    for (int i = 1; i < argc; ++i) {
-        if (strcmp(argv[i], "--tuned") == 0) {
-            tuned = true;
-        } else {
-            args.push_back(argv[i]);
-        }
-    }
+    std::vector<const char*> args(argv + 1, argv + argc);
     if (args.size() < 3 || args.size() > 5) {
-        fprintf(stderr, "usage: zxmatch DATADIR FIELD SKATE [TICKS] [OPPONENT] [--tuned]\n");
+        fprintf(stderr, "usage: zxmatch DATADIR FIELD SKATE [TICKS] [OPPONENT]\n");
         return 2;
     }
     const long ticks = args.size() > 3 ? strtol(args[3], nullptr, 10) : 1200;
@@ -247,7 +220,7 @@ int main(int argc, char** argv) {
     TheBall->tickStart = {0, 0, TheBall->transform.w[11]};
 
     std::vector<SkateView> views;
-    GameObject* driver = MakeSkate(1, SHIP_KIND_LOCAL_HUMAN, 0, PLAYER_FILE, args[2], tuned);
+    GameObject* driver = MakeSkate(1, SHIP_KIND_LOCAL_HUMAN, 0, PLAYER_FILE, args[2]);
     if (!driver) {
         fprintf(stderr, "zxmatch: cannot make the skate %s (player %s)\n", args[2], PLAYER_FILE);
         return 1;
@@ -256,7 +229,7 @@ int main(int argc, char** argv) {
     InputType = 2;  // the keyboard, which the autopilot presses
     views.push_back({driver, "red", 0, 0, 0, 0, 0, 0, 0});
     if (args.size() > 4) {
-        GameObject* rival = MakeSkate(2, OPPONENT_KIND, 6, OPPONENT_FILE, args[4], tuned);
+        GameObject* rival = MakeSkate(2, OPPONENT_KIND, 6, OPPONENT_FILE, args[4]);
         if (!rival) {
             fprintf(stderr, "zxmatch: cannot make the skate %s\n", args[4]);
             return 1;
@@ -266,9 +239,9 @@ int main(int argc, char** argv) {
     for (SkateView& v : views) Take(&v);
 
     const SkateRecord& k = static_cast<ShipState*>(driver->state)->skate;
-    printf("field %s: %s; skate %s%s: radius %.1f grab %.1f/%.1f shot %.1f/%.1f strength %.3f offense %.4f "
+    printf("field %s: %s; skate %s: radius %.1f grab %.1f/%.1f shot %.1f/%.1f strength %.3f offense %.4f "
            "defense %.3f drag %.3f\n",
-           args[1], CurrentField->secondLine, args[2], tuned ? " (tuned)" : "", Units(k.Radius),
+           args[1], CurrentField->secondLine, args[2], Units(k.Radius),
            Units(k.GrabBallDistance), Units(k.GrabFieldSize), Units(k.ShootBallDistance), Units(k.ShotFieldSize),
            Units(k.GrabStrength), Units(k.OffenseShotStrength), Units(k.DefenseShotStrength),
            Units(k.BallDragFactor));

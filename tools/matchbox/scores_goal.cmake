@@ -1,4 +1,4 @@
-# Writes a data set, plays the sandbox with the tuned ball factors and fails
+# Writes a data set, plays the sandbox with its skate files and fails
 # unless the autopilot skate scores a goal.
 #   cmake -DZXDATA=... -DZXMATCH=... -DEMULATOR=... -DOUT=... -P scores_goal.cmake
 file(REMOVE_RECURSE ${OUT})
@@ -6,7 +6,7 @@ execute_process(COMMAND ${EMULATOR} ${ZXDATA} ${OUT} RESULT_VARIABLE result OUTP
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "zxdata ${OUT} failed: ${result}")
 endif()
-execute_process(COMMAND ${EMULATOR} ${ZXMATCH} ${OUT} ice.fld Beginner.skt 600 Tank.skt --tuned
+execute_process(COMMAND ${EMULATOR} ${ZXMATCH} ${OUT} ice.fld Beginner.skt 600 Tank.skt
                 RESULT_VARIABLE result OUTPUT_VARIABLE played ERROR_VARIABLE failed)
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "zxmatch failed (${result}): ${failed}\n${played}")
