@@ -24,14 +24,17 @@ fi
 
 GAME=$ZX_WIN/WinZintrix.exe
 if [ ! -f "$GAME" ]; then
-  echo "WinZintrix.exe does not exist yet: built the engine, the transport library and the data generator; nothing to start"
-  exit 0
+  # Until the game exists, show what there is: the display demo, the
+  # standard scene on the 320x200 display.
+  echo "WinZintrix.exe does not exist yet: starting the display demo instead"
+  GAME=$ZX_WIN/tools/demo/zxdemo.exe
+  [ -f "$GAME" ] || zx_die "the display demo was not built"
 fi
 launch=(wine explorer /desktop=zx,640x480 "$GAME")
 cd "$ZX_DATA"
 if [ -n "${DISPLAY:-}" ]; then
   exec "${launch[@]}"
 else
-  echo "no DISPLAY: starting the game in a virtual X server"
+  echo "no DISPLAY: starting it in a virtual X server"
   exec xvfb-run -a -s "-screen 0 1024x768x24" "${launch[@]}"
 fi
