@@ -232,17 +232,16 @@ int32_t VectorLength(const VECTOR* v) {
 }
 
 int32_t FastLength(const VECTOR* v) {
-    // 32-bit sums as the estimate has always made them: beyond about 16384.0
-    // per component they wrap.
-    const uint32_t ax = Magnitude(v->x);
-    const uint32_t ay = Magnitude(v->y);
-    const uint32_t az = Magnitude(v->z);
-    const uint32_t m = ax > ay ? ax : ay;
-    const uint32_t n = ax > ay ? ay : ax;
-    if (static_cast<int32_t>(az) <= static_cast<int32_t>(m)) {
-        return WrapAdd(static_cast<int32_t>(m), static_cast<int32_t>(az + n) >> 2);
-    }
-    return WrapAdd(static_cast<int32_t>(az), static_cast<int32_t>(m + n) >> 2);
+    // Signed 32-bit magnitudes, comparisons and sums as the estimate has
+    // always made them (the magnitude of -32768.0 stays negative): beyond
+    // about 16384.0 per component the sums wrap.
+    const int32_t ax = v->x < 0 ? WrapNeg(v->x) : v->x;
+    const int32_t ay = v->y < 0 ? WrapNeg(v->y) : v->y;
+    const int32_t az = v->z < 0 ? WrapNeg(v->z) : v->z;
+    const int32_t m = ax > ay ? ax : ay;
+    const int32_t n = ax > ay ? ay : ax;
+    if (az <= m) return WrapAdd(m, WrapAdd(az, n) >> 2);
+    return WrapAdd(az, WrapAdd(m, n) >> 2);
 }
 
 int32_t FastDistance(const VECTOR* p, const VECTOR* q) {

@@ -53,6 +53,10 @@ struct BitSet {
     uint32_t* words;  // not cleared at creation
 };
 
+#if UINTPTR_MAX == 0xFFFFFFFFu
+static_assert(sizeof(BitSet) == 8, "bit set is two words");
+#endif
+
 // ceil(bits / 32) words; null for 0 bits or when out of memory.
 BitSet* BitSetCreate(uint32_t bits);
 void BitSetFree(BitSet* set);

@@ -37,6 +37,10 @@ struct Pair {
     Pair* next;
 };
 
+#if UINTPTR_MAX == 0xFFFFFFFFu
+static_assert(sizeof(Pair) == 8, "Pair is two words");
+#endif
+
 typedef int (*PairPredicate)(void* value, void* argument);
 
 // A new Pair {value, head}; on allocation failure the old head unchanged.

@@ -311,6 +311,10 @@ TEST(FastLength, LargestPlusQuarterOfTheRest) {
         {{1, 1, 1}, 1},                                        // the quarter truncates
         {{7, -7, 7}, 10},
         {{0, 0, 0}, 0},
+        // Signed 32-bit sums: the quarter of a wrapped sum is negative.
+        {{0x60000000, 0x60000000, 0x60000000}, 0x50000000},
+        // The magnitude of -32768.0 stays negative, so 5 is the larger.
+        {{INT32_MIN, 5, 0}, 5 - 0x20000000},
     };
     for (const Case& c : cases) EXPECT_EQ(FastLength(&c.v), c.expected) << c.v.x << "," << c.v.y << "," << c.v.z;
 }
