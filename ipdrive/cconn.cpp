@@ -15,8 +15,8 @@ std::atomic<int32_t> nextCID{1};
 int32_t CConnection::peekNextCID() { return nextCID.load(); }
 
 CConnection::CConnection(const connectionInit& connInit, CSession* session)
-    : head(nullptr), tail(nullptr), buf(nullptr), bufSize(0), CID(nextCID.fetch_add(1)),
-      descriminator(0), curState(), curSession(session), toWhom(nullptr)
+    : buf(nullptr), bufSize(0), CID(nextCID.fetch_add(1)), descriminator(0), curState(),
+      head(nullptr), tail(nullptr), curSession(session), toWhom(nullptr)
 {
     std::memset(&curState, 0, sizeof(curState));
     curState.connectionType = connInit.lossy.connectionType;

@@ -120,9 +120,6 @@ public:
     // The id the next connection of this process will take.
     static int32_t peekNextCID();
 
-    CConnection* head;              // previous in the player's list
-    CConnection* tail;              // next in the player's list
-
 protected:
     // The local player's PID, -1 while the session has no game or player.
     int32_t localPID() const;
@@ -137,6 +134,12 @@ protected:
     int32_t CID;
     int32_t descriminator;
     connectionState curState;
+
+public:
+    CConnection* head;              // previous in the player's list
+    CConnection* tail;              // next in the player's list
+
+protected:
     CSession* curSession;
     CPlayer* toWhom;
 };

@@ -7,8 +7,8 @@
 
 CNetQueue::CNetQueue(int16_t msgClass_, int32_t size, QueueMsgProc callback, int16_t* errVal,
                      CSession* hostSession_)
-    : head(nullptr), tail(nullptr), msgsBuffer(nullptr), circleStart(nullptr), circleEnd(nullptr),
-      msgClass(msgClass_), numMsg(0), sizeofBuffer(0), curState(), hostSession(hostSession_),
+    : msgsBuffer(nullptr), circleStart(nullptr), circleEnd(nullptr), msgClass(msgClass_), numMsg(0),
+      sizeofBuffer(0), curState(), head(nullptr), tail(nullptr), hostSession(hostSession_),
       queueMsgProcPtr(callback)
 {
     std::memset(&curState, 0, sizeof(curState));

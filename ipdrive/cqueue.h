@@ -79,9 +79,6 @@ public:
     int32_t readOffset() const { return static_cast<int32_t>(circleStart - msgsBuffer); }
     int32_t writeOffset() const { return static_cast<int32_t>(circleEnd - msgsBuffer); }
 
-    CNetQueue* head;                // previous in the session's list
-    CNetQueue* tail;                // next in the session's list
-
 private:
     int32_t totalAddAvail() const;
     void enter(STATE op) { curState.state |= bit(kBusy) | bit(op); }
@@ -103,6 +100,12 @@ private:
     int32_t numMsg;
     int32_t sizeofBuffer;
     queueState curState;
+
+public:
+    CNetQueue* head;                // previous in the session's list
+    CNetQueue* tail;                // next in the session's list
+
+private:
     CSession* hostSession;          // class-1 queue only
     QueueMsgProc queueMsgProcPtr;
 };
