@@ -44,10 +44,14 @@ struct TestConnection : CConnection {
 
 connectionInit lossyTo(CPlayer* p) { return ipdtest::initFor(p); }
 
+// Taken while the program loads, before any test has made a connection.
+const int32_t kCIDAtLoad = CConnection::peekNextCID();
+
 using ConnectionBase = ipdtest::FakeClockTest;
 
 TEST_F(ConnectionBase, IdsFollowOneAnotherAcrossSessions)
 {
+    EXPECT_EQ(kCIDAtLoad, 1) << "the first connection of a process has id 1";
     TestSession a, b;
     const int32_t first = CConnection::peekNextCID();
     EXPECT_GE(first, 1);

@@ -156,9 +156,17 @@ struct Harness {
             pseudoMessage head;
             std::memset(&head, 0x77, sizeof(head));
             const int16_t r = queue.peekMsgHeader(&head);
-            if (r == 0 && !pending.empty())
+            if (r == 0 && !pending.empty()) {
                 checkHead(reinterpret_cast<char*>(&head), pending.front().id, pending.front().size,
                           kRecordHeadSize);
+            } else {
+                const unsigned char* b = reinterpret_cast<const unsigned char*>(&head);
+                for (size_t i = 0; i < sizeof(head); ++i)
+                    if (b[i] != 0x77) {
+                        ADD_FAILURE() << "peekMsgHeader wrote byte " << i << " with nothing to copy";
+                        break;
+                    }
+            }
             return r;
         }
         case Flush:
@@ -270,6 +278,7 @@ std::vector<Scenario> scenarios()
              {Get, 26, 0, 1, 50, 100},
              {Add, 26, 0, 2, 50, 50},   // written wholly from the start
              {Get, 26, 0, 1, 100, 50},  // read position rests at the end
+             {Flush, 0, -47, 1, 100, 50},   // the record lies at the start, not before the end
              {Peek, 200, 0, 1, 100, 50},
              {Get, 26, 0, 0, 0, 0},
          },
@@ -400,6 +409,46 @@ TEST(CNetQueueRing, Scenarios)
         EXPECT_EQ(gCallbackCalls, sc.callbackCalls);
         EXPECT_EQ(gOverflowCalls, sc.overflowCalls);
     }
+}
+
+// The callback runs inside addMsg: the queue is busy for it, so it cannot
+// store, take or flush on its own queue.
+CNetQueue* gReentered = nullptr;
+std::vector<int32_t> gSeenInside;
+
+int32_t reenterQueue(localMessage local, dummyMessage header, char* data, char overflow)
+{
+    gSeenInside.push_back(gReentered->getStateBits());
+    gSeenInside.push_back(gReentered->addMsg(local, header, data));
+    char out[200];
+    int32_t room = 100;
+    gSeenInside.push_back(gReentered->getMsg(out, &room));
+    gSeenInside.push_back(gReentered->flushQueue());
+    gSeenInside.push_back(overflow);
+    return 0;
+}
+
+TEST(CNetQueueRing, QueueIsBusyWhileItsCallbackRuns)
+{
+    int16_t err = -5;
+    CNetQueue q(4, 60, reenterQueue, &err, nullptr);
+    ASSERT_EQ(err, 0);
+    gReentered = &q;
+    gSeenInside.clear();
+    char data[40] = {};
+    dummyMessage h{};
+    localMessage l{};
+    h.userMessage.messageSize = 10;
+    ASSERT_EQ(q.addMsg(l, h, data), 0);
+    h.userMessage.messageSize = 30;
+    ASSERT_EQ(q.addMsg(l, h, data), -2);
+    const int32_t inputting = (1 << CNetQueue::kBusy) | (1 << CNetQueue::kInputtingMsg);
+    EXPECT_EQ(gSeenInside, std::vector<int32_t>({inputting, -1, -45, -45, 0,   // stored
+                                                 inputting, -1, -45, -45, 1})); // overflow
+    EXPECT_EQ(q.getNumMsg(), 1) << "nothing stored from inside the callback";
+    EXPECT_EQ(q.getStateBits(), 0);
+    EXPECT_EQ(q.writeOffset(), 34);
+    gReentered = nullptr;
 }
 
 TEST(CNetQueueRing, FreeSpaceFollowsThePositions)

@@ -59,10 +59,12 @@ struct UdpSocket {
     }
     ~UdpSocket() { closesocket(s); }
     int16_t id() const { return static_cast<int16_t>(s); }
-    // Datagrams waiting, read and counted by type (header in host order).
+    // Datagrams waiting, read and counted by type (header in host order);
+    // the bodies of the last drain, as received, in `bodies`.
     std::vector<dummyMessage> drain()
     {
         std::vector<dummyMessage> got;
+        bodies.clear();
         char buf[600];
         for (int i = 0; i < 100; ++i) {
             const int n = recv(s, buf, sizeof(buf), 0);
@@ -72,10 +74,12 @@ struct UdpSocket {
                 std::memcpy(&h, buf, sizeof(h));
                 htonHeader(&h);
                 got.push_back(h);
+                bodies.emplace_back(buf + kHeaderSize, buf + n);
             }
         }
         return got;
     }
+    std::vector<std::vector<char>> bodies;
     void sendTo(const ab& to, const char* bytes, int len)
     {
         sockaddr_in in{};
@@ -268,8 +272,11 @@ TEST_F(UdpConnection, HandshakeBetweenTwoEndsWithARepeatedRequest)
     EXPECT_EQ(asker.conn->isConnectionUp(), 1);
     EXPECT_EQ(waiter.conn->isConnectionUp(), 1);
 
-    // The waiter's retry sends nothing: its peer's PID is higher.
+    // The waiter's retry sends nothing (its peer's PID is higher) but still
+    // marks the time of the step.
+    setTicks(90);
     ASSERT_EQ(waiter.conn->negotiateConnection(waiter.game, again, 0), 0);
+    EXPECT_EQ(v(waiter.conn->getState().lastTickle), 90u);
 
     // Data travels to the peer's queue of its class, stamped by the sender.
     setTicks(120);
@@ -290,6 +297,7 @@ TEST_F(UdpConnection, HandshakeBetweenTwoEndsWithARepeatedRequest)
     EXPECT_EQ(v(in->header.netMsg.sentTimeStamp), 120u);
     EXPECT_EQ(v(in->localMsg.sendType), 0);
     EXPECT_EQ(std::memcmp(messageData(got), "hello", 5), 0);
+    EXPECT_EQ(asker.controlSeen[kLossyEstConnect], 0) << "the waiter never asked";
 }
 
 TEST_F(UdpConnection, StickyConnectionsPostTheirEventsToTheControlQueue)
@@ -313,12 +321,19 @@ TEST_F(UdpConnection, AskerGivesUpAfterTenRetries)
     UdpSocket& silent = peer.silent;
 
     std::vector<uint32_t> requestTicks;
+    std::vector<char> ownCID(4);
+    putBE32(ownCID.data(), static_cast<uint32_t>(asker.conn->getCID()));
     auto collect = [&](uint32_t t) {
         for (int i = 0; i < 20; ++i) {
-            for (const dummyMessage& h : silent.drain()) {
+            const std::vector<dummyMessage> got = silent.drain();
+            for (size_t k = 0; k < got.size(); ++k) {
+                const dummyMessage& h = got[k];
                 EXPECT_EQ(v(h.netMsg.classType), kLossyEstConnect);
                 EXPECT_EQ(v(h.netMsg.CID), kConnectRequestCID);
                 EXPECT_EQ(v(h.netMsg.PID), 4);
+                EXPECT_EQ(v(h.netMsg.sentTimeStamp), t) << "net ticks of the session (offset 0)";
+                EXPECT_EQ(v(h.userMessage.messageSize), 4);
+                EXPECT_EQ(silent.bodies[k], ownCID) << "22 bytes: the asker's own id";
                 requestTicks.push_back(t);
             }
             if (requestTicks.size() > 0 && requestTicks.back() == t) return;
@@ -505,6 +520,15 @@ TEST_F(UdpConnection, MalformedDatagramsAreDroppedWithTheQueuesUnchanged)
     EXPECT_EQ(v(head->header.netMsg.classType), kLossyEstConnect);
     EXPECT_EQ(v(head->header.netMsg.CID), -1000);
     EXPECT_EQ(getBE32(messageData(rec)), 1234u);
+
+    // The waiting end has no time limit of its own: however late, its pump
+    // neither asks nor gives up.
+    setTicks(100000);
+    EXPECT_EQ(up->primeConnection(), 0);
+    EXPECT_NE(up->getStateBits() & CConnection::bit(CConnection::kWaitingForInitialConnection), 0);
+    EXPECT_EQ(end.notices->getNumMsg(), 0);
+    Sleep(20);
+    EXPECT_TRUE(peer.drain().empty());
 }
 
 } // namespace
