@@ -19,6 +19,7 @@
 #
 # Needs: ZX_WIN (the Windows build tree, for the Wine prefix) and ZX_ROOT.
 
+. "$ZX_ROOT/scripts/wine-desktop.sh"
 ZXH_DESKTOP=${ZXH_DESKTOP:-640x480}
 ZXH_BOX_TITLES='^(ERROR|WinZintrix ERROR|Error|Critical Error|Zintrix Error)$'
 
@@ -39,17 +40,9 @@ zxh_start() {
   done
   [ -s "$ZXH_DIR/display" ] || { zxh_log "Xvfb did not start"; cat "$ZXH_DIR/xvfb.log" >&2; return 1; }
   export DISPLAY=:$(head -n1 "$ZXH_DIR/display")
-  # Programs run inside the Wine virtual desktop "zx" (the only place where
-  # the display mode can be switched under X); it is chosen through the
-  # prefix's registry rather than "explorer /desktop" so that the program's
-  # exit code reaches us.
-  # ZXH_DESKTOP=none runs the program on the bare X server instead.
-  if [ "$ZXH_DESKTOP" = none ]; then
-    wine reg delete 'HKCU\Software\Wine\Explorer' /v Desktop /f >/dev/null 2>&1
-  else
-    wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d zx /f >/dev/null 2>&1
-    wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v zx /d "$ZXH_DESKTOP" /f >/dev/null 2>&1
-  fi
+  # Programs run inside the Wine virtual desktop "zx" unless ZXH_DESKTOP is
+  # "none" (the bare X server).
+  zx_wine_desktop "$ZXH_DESKTOP"
   (cd "$workdir" && exec wine "$@") >"$ZXH_DIR/wine.out" 2>&1 &
   ZXH_PID=$!
   ZXH_RC=

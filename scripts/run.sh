@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds both trees, generates the game's data set
-# into build/data and starts the game there under Wine, in a Wine virtual
-# desktop (the only place where the 320x200x8 mode can be set under X).
+# into build/data and starts the game there under Wine, in the Wine virtual
+# desktop "zx" (the only place where the 320x200x8 mode can be set under X).
 # Uses $DISPLAY when set, else a virtual X server.
 set -euo pipefail
 . "$(dirname "$0")/common.sh"
@@ -30,11 +30,15 @@ if [ ! -f "$GAME" ]; then
   GAME=$ZX_WIN/tools/demo/zxdemo.exe
   [ -f "$GAME" ] || zx_die "the display demo was not built"
 fi
-launch=(wine explorer /desktop=zx,640x480 "$GAME")
+. "$ZX_ROOT/scripts/wine-desktop.sh"
 cd "$ZX_DATA"
+# A Wine server left over from an earlier run may hold a closed display.
+wineserver -k 2>/dev/null || true
 if [ -n "${DISPLAY:-}" ]; then
-  exec "${launch[@]}"
+  zx_wine_desktop 640x480
+  exec wine "$GAME"
 else
   echo "no DISPLAY: starting it in a virtual X server"
-  exec xvfb-run -a -s "-screen 0 1024x768x24" "${launch[@]}"
+  exec xvfb-run -a -s "-screen 0 1024x768x24" bash -c '. "$1"; zx_wine_desktop 640x480; exec wine "$2"' \
+    run "$ZX_ROOT/scripts/wine-desktop.sh" "$GAME"
 fi
