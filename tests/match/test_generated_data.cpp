@@ -243,6 +243,25 @@ TEST_F(GeneratedData, ASkateHoversOnEachField) {
     }
 }
 
+// The set-up dialogs list "*.ply", "*.skt" and "*.fld" in the game's folders.
+TEST(GeneratedMatchFiles, NamesCarryTheExtensionsTheListsLookFor) {
+    auto endsWith = [](const std::string& name, const std::string& tail) {
+        return name.size() > tail.size() && name.compare(name.size() - tail.size(), tail.size(), tail) == 0;
+    };
+    for (unsigned i = 0; i < MatchHumanPlayerCount; ++i) EXPECT_TRUE(endsWith(MatchHumanPlayerFiles[i], ".ply"));
+    for (unsigned i = 0; i < MatchComputerPlayerCount; ++i) {
+        EXPECT_TRUE(endsWith(MatchComputerPlayerFiles[i], ".ply")) << MatchComputerPlayerFiles[i];
+    }
+    for (unsigned i = 0; i < MatchSkateCount; ++i) EXPECT_TRUE(endsWith(MatchSkateFiles[i], ".skt"));
+    for (unsigned i = 0; i < MatchFieldCount; ++i) EXPECT_TRUE(endsWith(MatchFieldFiles[i], ".fld"));
+    std::string error;
+    for (const MatchFile& f : MakeMatchFiles(&error)) {
+        if (f.path.rfind("Players/", 0) == 0) {
+            EXPECT_TRUE(endsWith(f.path, ".ply")) << f.path;
+        }
+    }
+}
+
 TEST(GeneratedMatchFiles, SameOnEveryRun) {
     std::string error;
     std::vector<MatchFile> a = MakeMatchFiles(&error), b = MakeMatchFiles(&error);
@@ -257,7 +276,7 @@ TEST(GeneratedMatchFiles, WriterMakesTheRemotePlayersFolder) {
     GameFolder folder;
     ASSERT_TRUE(WriteMatchFiles("."));
     EXPECT_TRUE(folder.Exists("Players/Remote"));
-    EXPECT_TRUE(folder.Exists("Players/Human/Player1.plr"));
+    EXPECT_TRUE(folder.Exists("Players/Human/Player1.ply"));
     EXPECT_TRUE(folder.Exists("Fields/Height/ice.hgt"));
 }
 

@@ -33,7 +33,7 @@
 
 namespace {
 
-const char* const kPlayerFile = "Player1.plr";
+const char* const kPlayerFile = "Player1.ply";
 
 double Units(int32_t v) { return v / 65536.0; }
 

@@ -42,10 +42,10 @@
 
 namespace {
 
-const char* const PLAYER_FILE = "Player1.plr";
+const char* const PLAYER_FILE = "Player1.ply";
 // The standing opponent: a computer player's profile on a skate that no
 // input drives (a human skate that is not the local one).
-const char* const OPPONENT_FILE = "Blocker.plr";
+const char* const OPPONENT_FILE = "Blocker.ply";
 const uint16_t OPPONENT_KIND = 3;
 const uint32_t PERIOD_MS = 5 * 60000 + 500;
 const RulesRecord SANDBOX_RULES = {1, 1, 1, 1, 0, 0, 1, 3, 5, 5, 15};

@@ -9,10 +9,10 @@
 
 const char* const MatchSkateFiles[] = {"Beginner.skt", "Racer.skt", "Tank.skt", "Glider.skt"};
 const unsigned MatchSkateCount = sizeof MatchSkateFiles / sizeof MatchSkateFiles[0];
-const char* const MatchHumanPlayerFiles[] = {"Player1.plr", "Player2.plr"};
+const char* const MatchHumanPlayerFiles[] = {"Player1.ply", "Player2.ply"};
 const unsigned MatchHumanPlayerCount = sizeof MatchHumanPlayerFiles / sizeof MatchHumanPlayerFiles[0];
-const char* const MatchComputerPlayerFiles[] = {"Rookie.plr", "Blocker.plr", "Sniper.plr", "Dasher.plr",
-                                                "Veteran.plr", "Wall.plr", "Trickster.plr", "Ace.plr"};
+const char* const MatchComputerPlayerFiles[] = {"Rookie.ply", "Blocker.ply", "Sniper.ply", "Dasher.ply",
+                                                "Veteran.ply", "Wall.ply", "Trickster.ply", "Ace.ply"};
 const unsigned MatchComputerPlayerCount = sizeof MatchComputerPlayerFiles / sizeof MatchComputerPlayerFiles[0];
 const char* const MatchFieldFiles[] = {"ice.fld", "meadow.fld"};
 const unsigned MatchFieldCount = sizeof MatchFieldFiles / sizeof MatchFieldFiles[0];
@@ -140,25 +140,25 @@ struct PlayerSpec {
 };
 
 const PlayerSpec Players[] = {
-    {"Player1.plr", "Player One", 1, "Blue Comets", "face1.lbm", "Beginner.skt", 30, 100000, 120000, 100000, 80000,
+    {"Player1.ply", "Player One", 1, "Blue Comets", "face1.lbm", "Beginner.skt", 30, 100000, 120000, 100000, 80000,
      6, 8, 900, 300, 150, 600, 250, 1500, 125, 120, 20, 1, 25, 0x3FF, 0x1FF, 20, "The first human player."},
-    {"Player2.plr", "Player Two", 1, "Red Giants", "face2.lbm", "Racer.skt", 30, 100000, 120000, 100000, 80000, 6,
+    {"Player2.ply", "Player Two", 1, "Red Giants", "face2.lbm", "Racer.skt", 30, 100000, 120000, 100000, 80000, 6,
      8, 900, 300, 150, 600, 250, 1500, 125, 120, 20, 1, 25, 0x3FF, 0x1FF, 20, "The second human player."},
-    {"Rookie.plr", "Rookie Rollo", 3, "Academy", "face3.lbm", "Beginner.skt", 40, 70000, 90000, 70000, 60000, 12,
+    {"Rookie.ply", "Rookie Rollo", 3, "Academy", "face3.lbm", "Beginner.skt", 40, 70000, 90000, 70000, 60000, 12,
      15, 700, 250, 200, 500, 200, 2000, 90, 60, 40, 30, 18, 0x3F, 0x1F, 30, "Slow to react and prone to slips."},
-    {"Blocker.plr", "Brick Blocker", 3, "Stonewall", "face4.lbm", "Tank.skt", 35, 80000, 100000, 90000, 90000, 9,
+    {"Blocker.ply", "Brick Blocker", 3, "Stonewall", "face4.lbm", "Tank.skt", 35, 80000, 100000, 90000, 90000, 9,
      12, 800, 350, 180, 800, 300, 2500, 150, 120, 30, 20, 22, 0xFF, 0x7F, 25, "Stays home and guards the goal."},
-    {"Sniper.plr", "Sal Sniper", 3, "Long Range", "face5.lbm", "Racer.skt", 25, 110000, 110000, 80000, 70000, 3, 6,
+    {"Sniper.ply", "Sal Sniper", 3, "Long Range", "face5.lbm", "Racer.skt", 25, 110000, 110000, 80000, 70000, 3, 6,
      1200, 300, 150, 600, 250, 1500, 125, 200, 15, 12, 30, 0x3FF, 0x2AA, 15, "Shoots from anywhere, and often."},
-    {"Dasher.plr", "Dee Dasher", 3, "Speedsters", "face6.lbm", "Racer.skt", 30, 120000, 128000, 110000, 100000, 8,
+    {"Dasher.ply", "Dee Dasher", 3, "Speedsters", "face6.lbm", "Racer.skt", 30, 120000, 128000, 110000, 100000, 8,
      10, 850, 320, 160, 550, 220, 1200, 200, 150, 18, 8, 26, 0x1FF, 0xF0, 18, "Flat out all the time."},
-    {"Veteran.plr", "Old Vic", 3, "Veterans", "face7.lbm", "Glider.skt", 28, 95000, 105000, 100000, 90000, 4, 5,
+    {"Veteran.ply", "Old Vic", 3, "Veterans", "face7.lbm", "Glider.skt", 28, 95000, 105000, 100000, 90000, 4, 5,
      950, 280, 140, 650, 260, 1400, 140, 250, 22, 5, 27, 0xFFF, 0x7FF, 12, "Reads the game and rarely errs."},
-    {"Wall.plr", "The Wall", 3, "Stonewall", "face8.lbm", "Tank.skt", 45, 75000, 95000, 100000, 80000, 10, 9, 750,
+    {"Wall.ply", "The Wall", 3, "Stonewall", "face8.lbm", "Tank.skt", 45, 75000, 95000, 100000, 80000, 10, 9, 750,
      400, 200, 900, 350, 3000, 180, 100, 35, 15, 24, 0x7FF, 0x3F0, 22, "Hard to pass, harder to outrun."},
-    {"Trickster.plr", "Tricky Tam", 3, "Jesters", "face9.lbm", "Glider.skt", 32, 105000, 115000, 120000, 120000, 7,
+    {"Trickster.ply", "Tricky Tam", 3, "Jesters", "face9.lbm", "Glider.skt", 32, 105000, 115000, 120000, 120000, 7,
      7, 880, 330, 170, 580, 240, 1700, 220, 180, 25, 10, 23, 0x1FF, 0x155, 16, "Slides around defenders."},
-    {"Ace.plr", "Ace Avery", 3, "Champions", "face10.lbm", "Glider.skt", 26, 115000, 125000, 110000, 100000, 2, 3,
+    {"Ace.ply", "Ace Avery", 3, "Champions", "face10.lbm", "Glider.skt", 26, 115000, 125000, 110000, 100000, 2, 3,
      1000, 310, 150, 620, 250, 1500, 160, 300, 12, 3, 30, 0xFFFF, 0x7FFF, 10, "The best there is."},
 };
 
