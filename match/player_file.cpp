@@ -229,7 +229,8 @@ const char* PlayerFolder(uint16_t kind) {
 
 PlayerRecord* LoadPlayerFile(const char* fileName, uint16_t kind, PlayerRecord* record) {
     if (!IsBareFileName(fileName, PLAYER_NAME_BYTES)) {
-        LogMessage("Unable to open file %s\n", fileName ? fileName : "");
+        // Printed within its field: the name may be unterminated.
+        LogMessage("Unable to open file %.63s\n", fileName ? fileName : "");
         return nullptr;
     }
     char* path = PlayerPath(kind, fileName);
