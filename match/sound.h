@@ -14,6 +14,8 @@
 
 // Defined by the sound layer; callers hold pointers only.
 struct WaveRecord;
+// The sound device's buffer (the platform's own record).
+struct IDirectSoundBuffer;
 
 // Status bits of GetWaveStatus.
 enum : uint32_t {
@@ -48,6 +50,10 @@ WaveRecord* CreateWave(const WaveFormat* format, const uint8_t* samples, uint32_
 // A wave read from a RIFF WAVE file; null without a device, when the file
 // gives no samples or when no buffer can be made (nothing stays on the list).
 WaveRecord* LoadWave(const char* fileName);
+// A static buffer with volume control of length bytes in format; null
+// without a device, or after logging "Error creating sound buffer! %s" with
+// the device's error text when it cannot be made. The caller releases it.
+IDirectSoundBuffer* CreateWaveBuffer(const WaveFormat* format, uint32_t length);
 // Copies the samples into the wave's buffer; 1 on success.
 int FillWaveBuffer(WaveRecord* wave);
 

@@ -35,6 +35,7 @@ WaveRecord* AllocWave() { return nullptr; }
 void releaseWave(WaveRecord*) {}
 WaveRecord* CreateWave(const WaveFormat*, const uint8_t*, uint32_t) { return nullptr; }
 WaveRecord* LoadWave(const char*) { return nullptr; }
+IDirectSoundBuffer* CreateWaveBuffer(const WaveFormat*, uint32_t) { return nullptr; }
 int FillWaveBuffer(WaveRecord*) { return 0; }
 void SetWaveVolume(WaveRecord*, int32_t) {}
 void RestoreWave(WaveRecord*) {}

@@ -38,23 +38,6 @@ void ShowNotice(void* window, const char* text, const char* caption)
     MessageBoxA(static_cast<HWND>(window), text, caption, MB_ICONHAND);
 }
 
-IDirectSoundBuffer* CreateWaveBuffer(const WaveFormat* format, uint32_t length)
-{
-    DSBUFFERDESC desc;
-    memset(&desc, 0, sizeof desc);
-    desc.dwSize = sizeof desc;
-    desc.dwFlags = kBufferFlags;
-    desc.dwBufferBytes = length;
-    desc.lpwfxFormat = reinterpret_cast<WAVEFORMATEX*>(const_cast<WaveFormat*>(format));
-    IDirectSoundBuffer* buffer = nullptr;
-    HRESULT result = gDirectSound->CreateSoundBuffer(&desc, &buffer, nullptr);
-    if (FAILED(result)) {
-        LogMessage("Error creating sound buffer! %s\n", DDErrorText(int32_t(result)));
-        return nullptr;
-    }
-    return buffer;
-}
-
 // Makes, fills and sets a buffer for a wave that has samples but no buffer.
 void MakeBuffer(WaveRecord* wave)
 {
@@ -161,6 +144,24 @@ void releaseWave(WaveRecord* wave)
         MmioRiffIo.release(const_cast<WaveFormat*>(wave->format));
     }
     free(wave);
+}
+
+IDirectSoundBuffer* CreateWaveBuffer(const WaveFormat* format, uint32_t length)
+{
+    if (!gDirectSound || !format) return nullptr;
+    DSBUFFERDESC desc;
+    memset(&desc, 0, sizeof desc);
+    desc.dwSize = sizeof desc;
+    desc.dwFlags = kBufferFlags;
+    desc.dwBufferBytes = length;
+    desc.lpwfxFormat = reinterpret_cast<WAVEFORMATEX*>(const_cast<WaveFormat*>(format));
+    IDirectSoundBuffer* buffer = nullptr;
+    HRESULT result = gDirectSound->CreateSoundBuffer(&desc, &buffer, nullptr);
+    if (FAILED(result)) {
+        LogMessage("Error creating sound buffer! %s\n", DDErrorText(int32_t(result)));
+        return nullptr;
+    }
+    return buffer;
 }
 
 int FillWaveBuffer(WaveRecord* wave)

@@ -6,12 +6,15 @@
 #include <string>
 #include <vector>
 
+#include "engine/log.h"
 #include "match/sound.h"
 #include "tests/match/game_folder.h"
 #include "tests/match/wave_bytes.h"
+#include "tools/writers/wave_writer.h"
 
 #ifdef _WIN32
 #include <windows.h>
+#include <dsound.h>
 #endif
 
 namespace {
@@ -46,6 +49,7 @@ TEST(Sound, WithoutADeviceEveryCallDoesNothing)
     WaveFormat format{1, 1, 11025, 11025, 1, 8, 0};
     uint8_t samples[4] = {1, 2, 3, 4};
     EXPECT_EQ(CreateWave(&format, samples, sizeof samples), nullptr);
+    EXPECT_EQ(CreateWaveBuffer(&format, sizeof samples), nullptr);
     EXPECT_EQ(CountWaves(), waves);
     PlayWave(nullptr);
     PlayWaveLooped(nullptr);
@@ -149,8 +153,86 @@ TEST_F(SoundDevice, ReleasingAWaveNotOnTheListOnlyLogs)
 {
     uint32_t before = CountWaves();
     uint32_t notAWave[8] = {};
+    ASSERT_NE(OpenDebugLog("debug.log"), nullptr);
     releaseWave(reinterpret_cast<WaveRecord*>(notAWave));
+    CloseDebugLog();
     EXPECT_EQ(CountWaves(), before);
+    EXPECT_NE(folder_.ReadText("debug.log").find("Illegal condition--releaseWave3\n"), std::string::npos);
+}
+
+// A buffer of the wave's size and format, with volume control; one the
+// device refuses is logged with the device's error text.
+TEST_F(SoundDevice, WaveBuffersOfAFormatAndLength)
+{
+    WaveFormat format{1, 1, 11025, 11025, 1, 8, 0};
+    IDirectSoundBuffer* buffer = CreateWaveBuffer(&format, 2000);
+    ASSERT_NE(buffer, nullptr);
+    DSBCAPS caps;
+    memset(&caps, 0, sizeof caps);
+    caps.dwSize = sizeof caps;
+    ASSERT_EQ(buffer->GetCaps(&caps), DS_OK);
+    EXPECT_EQ(caps.dwBufferBytes, 2000u);
+    EXPECT_NE(caps.dwFlags & DSBCAPS_CTRLVOLUME, 0u);
+    EXPECT_EQ(buffer->SetVolume(-1000), DS_OK);
+    buffer->Release();
+
+    ASSERT_NE(OpenDebugLog("debug.log"), nullptr);
+    EXPECT_EQ(CreateWaveBuffer(&format, 0), nullptr);
+    CloseDebugLog();
+    EXPECT_NE(folder_.ReadText("debug.log").find("Error creating sound buffer! "), std::string::npos);
+    EXPECT_EQ(CreateWaveBuffer(nullptr, 2000), nullptr);
+}
+
+// A wave that outlives the device is left alone by every call until the
+// device is back; a stop while down still takes its loop away.
+TEST_F(SoundDevice, AWaveWhileTheDeviceIsDownIsInert)
+{
+    folder_.Write("sounds/w.wav", PcmFile(2000));
+    uint32_t before = CountWaves();
+    WaveRecord* wave = LoadWave(".\\sounds\\w.wav");
+    ASSERT_NE(wave, nullptr);
+    PlayWaveLooped(wave);
+    ShutdownDirectSound();
+    SetWaveVolume(wave, -100);
+    RebuildWave(wave);
+    RestoreWave(wave);
+    PlayWave(wave);
+    EXPECT_EQ(FillWaveBuffer(wave), 0);
+    EXPECT_EQ(GetWaveStatus(wave), 0u);
+    StopWave(wave);
+    EXPECT_EQ(CountWaves(), before + 1);
+    RestartDirectSound(GetDesktopWindow());
+    EXPECT_EQ(GetWaveStatus(wave) & WAVE_STATUS_PLAYING, 0u) << "stopped while down";
+    PlayWave(wave);
+    EXPECT_NE(GetWaveStatus(wave) & WAVE_STATUS_PLAYING, 0u);
+    StopWave(wave);
+    releaseWave(wave);
+    EXPECT_TRUE(gNotices.empty());
+}
+
+// The generator's nine waves load and play; the ball's and the engine's
+// loop.
+TEST_F(SoundDevice, GeneratedGameWavesLoadAndPlay)
+{
+    std::vector<WaveRecord*> loaded;
+    for (const GameWave& w : MakeGameWaves()) {
+        SCOPED_TRACE(w.name);
+        folder_.Write(std::string("sounds/") + w.name, WriteWav(GAME_WAVE_RATE, w.bits, w.samples));
+        WaveRecord* wave = LoadWave((std::string(".\\sounds\\") + w.name).c_str());
+        ASSERT_NE(wave, nullptr);
+        loaded.push_back(wave);
+        if (w.loops) {
+            PlayWaveLooped(wave);
+            EXPECT_NE(GetWaveStatus(wave) & WAVE_STATUS_LOOPING, 0u);
+        } else {
+            PlayWave(wave);
+            EXPECT_EQ(GetWaveStatus(wave) & WAVE_STATUS_LOOPING, 0u);
+        }
+    }
+    for (WaveRecord* wave : loaded) {
+        StopWave(wave);
+        releaseWave(wave);
+    }
 }
 
 // While the device is down (the microphone records) waves keep their loop
