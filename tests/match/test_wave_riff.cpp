@@ -7,6 +7,7 @@
 #include "match/wave_riff.h"
 #include "tests/match/game_folder.h"
 #include "tests/match/wave_bytes.h"
+#include "tools/writers/wave_writer.h"
 
 namespace {
 
@@ -49,6 +50,8 @@ std::vector<FileCase> Files()
     WaveBytes missingExtra = FormatBody(2, 1, 22050, 4);
     AddLe(&missingExtra, 40, 2);
     WaveBytes noExtra = Riff("WAVE", {Chunk("fmt ", missingExtra)});
+    // A non-PCM format that ends the file before its extra-size field.
+    WaveBytes noExtraSize = Riff("WAVE", {Chunk("fmt ", FormatBody(2, 1, 22050, 4))});
     // A format chunk whose head is there but whose bytes are not.
     WaveBytes cutFormat = Riff("WAVE", {Chunk("fmt ", FormatBody(1, 1, 8000, 8))});
     cutFormat.resize(12 + 8 + 10);
@@ -65,6 +68,7 @@ std::vector<FileCase> Files()
         {"empty data", Riff("WAVE", {pcm, Chunk("data", {})}), RIFF_OK, 1, 0, 0},
         {"short format chunk", Riff("WAVE", {Chunk("fmt ", shortFormat), Chunk("data", samples)}), RIFF_ERR_NOT_WAVE, 0, 0, 0},
         {"extra bytes missing", noExtra, RIFF_ERR_NOT_WAVE, 0, 0, 0},
+        {"non-pcm without its extra-size field", noExtraSize, RIFF_ERR_CANNOT_READ_FORMAT, 0, 0, 0},
         {"format bytes missing", cutFormat, RIFF_ERR_CANNOT_READ_FORMAT, 0, 0, 0},
         {"not wave", Riff("AVI ", {pcm, Chunk("data", samples)}), RIFF_ERR_NOT_WAVE, 0, 0, 0},
         {"not riff", Chunk("JUNK", Join(WaveBytes{'W', 'A', 'V', 'E'}, Join(pcm, Chunk("data", samples)))), RIFF_ERR_NOT_WAVE, 0, 0, 0},
@@ -190,6 +194,39 @@ TEST(WaveRiff, ReadPastTheFileEndReportsDataEnded)
         EXPECT_EQ(to[100], 0xEE);
         reader.io->release(format);
         reader.io->close(file);
+    }
+}
+
+// The generator's nine game waves read back through the game's reader:
+// mono PCM at the game's rate, every sample there.
+TEST(WaveRiff, GeneratedGameWavesLoad)
+{
+    GameFolder folder;
+    for (const GameWave& w : MakeGameWaves())
+        folder.Write(std::string("sounds/") + w.name, WriteWav(GAME_WAVE_RATE, w.bits, w.samples));
+    for (const IoCase& reader : Readers()) {
+        for (const GameWave& w : MakeGameWaves()) {
+            SCOPED_TRACE(std::string(reader.name) + ": " + w.name);
+            uint32_t length = 0;
+            WaveFormat* format = nullptr;
+            uint8_t* samples = nullptr;
+            std::string path = std::string(".\\sounds\\") + w.name;
+            ASSERT_EQ(RiffWaveLoad(*reader.io, path.c_str(), &length, &format, &samples), RIFF_OK);
+            ASSERT_NE(format, nullptr);
+            EXPECT_EQ(format->formatTag, WAVE_FORMAT_TAG_PCM);
+            EXPECT_EQ(format->channels, 1);
+            EXPECT_EQ(format->samplesPerSec, uint32_t(GAME_WAVE_RATE));
+            EXPECT_EQ(format->bitsPerSample, w.bits);
+            EXPECT_EQ(format->blockAlign, w.bits / 8);
+            EXPECT_EQ(length, uint32_t(w.samples.size()) * (w.bits / 8u));
+            ASSERT_NE(samples, nullptr);
+            if (w.bits == 16) {
+                size_t at = w.samples.size() / 3;
+                EXPECT_EQ(int16_t(samples[2 * at] | samples[2 * at + 1] << 8), w.samples[at]);
+            }
+            reader.io->release(samples);
+            reader.io->release(format);
+        }
     }
 }
 
