@@ -65,6 +65,9 @@ int HumanShipHandler(GameObject* object, ObjectMessage* message);
 // The steps of the tick that a test (and the driving sandbox) reach alone.
 // Input record from the in-game keyboard's key flags.
 void KeyFlagsToInput(JoyInfoEx* input);
+// The energy a tick gives back for a thrust of length push (16.16): 3 below
+// 0.15, 2 below 0.30, 1 below 0.45, else 0.
+int32_t EnergyRegain(int32_t push);
 // The ball field and the shot, from the buttons.
 void UpdateBallField(ShipState* state);
 // The turn about the skate's up axis that damps its turn toward the goal,

@@ -20,9 +20,10 @@ const int32_t kRightingLift = -(2 << 16);   // z grows downward: up
 const int32_t kJumpPush = 2 << 16;
 const int32_t kRollUpsideDown = FIXED_ONE;  // degrees per tick
 const int32_t kRollJump = -(FIXED_ONE / 4);
-const int32_t kRegainLow = 9830;    // 0.15
-const int32_t kRegainMid = 19661;   // 0.30
-const int32_t kRegainHigh = 29491;  // 0.45
+// The first raw lengths that are no longer below 0.15, 0.30 and 0.45.
+const int32_t kRegainLow = 9831;    // 0.15 is 9830.4 raw
+const int32_t kRegainMid = 19661;   // 0.30 is 19660.8
+const int32_t kRegainHigh = 29492;  // 0.45 is 29491.2
 const int32_t kSideDrag = 62259;    // 0.95
 const int32_t kGoalLine = 1950 << 16;
 const int32_t kGoalPost = 90 << 16;
@@ -105,8 +106,7 @@ void Steer(GameObject* object, ShipState* state)
     thrust.z = WrapNeg(FixedMul(thrust.z, thrust.z > 0 ? skate.ThrustFactor : skate.ReverseThrustFactor));
     VectorRotate(&thrust, &state->acceleration, &object->transform);
 
-    int32_t push = FastLength(&state->acceleration);
-    state->energy += push < kRegainLow ? 3 : push < kRegainMid ? 2 : push < kRegainHigh ? 1 : 0;
+    state->energy += EnergyRegain(FastLength(&state->acceleration));
     state->turnRate = slide ? 0 : FixedMul(sideways, skate.TurnFactor);
 }
 
@@ -118,6 +118,11 @@ int32_t WrapHeading(int32_t angle)
     while (a > ANGLE_180) a -= ANGLE_360;
     while (a < -ANGLE_180) a += ANGLE_360;
     return int32_t(a);
+}
+
+int32_t EnergyRegain(int32_t push)
+{
+    return push < kRegainLow ? 3 : push < kRegainMid ? 2 : push < kRegainHigh ? 1 : 0;
 }
 
 void KeyFlagsToInput(JoyInfoEx* input)

@@ -4,10 +4,12 @@
 // goal chatter and the aim help alike for both teams.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 
 #include "engine/instance.h"
+#include "engine/log.h"
 #include "engine/object.h"
 #include "match/bullet.h"
 #include "tests/match/skate_fixture.h"
@@ -222,6 +224,21 @@ TEST_F(SkateTest, EnergyRegainFallsWithThrust)
     EXPECT_EQ(s->energy, 1006);
 }
 
+// The regain steps at the raw lengths either side of 0.15, 0.30 and 0.45.
+TEST(SkateEnergy, RegainStepsBelowEachThreshold)
+{
+    const struct {
+        int32_t push;
+        int32_t regain;
+    } cases[] = {
+        {0, 3}, {9830, 3}, {9831, 2}, {19660, 2}, {19661, 1}, {29491, 1}, {29492, 0}, {6 * kOne, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.push);
+        EXPECT_EQ(EnergyRegain(c.push), c.regain);
+    }
+}
+
 // A frozen skate keeps its velocity, getting no thrust until the count runs
 // out: it moves as an unpowered skate does.
 TEST_F(SkateTest, FreezeWithholdsThrust)
@@ -296,7 +313,10 @@ TEST_F(SkateTest, FireMakesTwoBulletsOwnedByTheSkate)
     GameObject* skate = MakeLocalSkate(2);
     State(skate)->velocity = {kOne, 0, 0};
     int before = WorldObjectList->count;
+    ASSERT_NE(OpenDebugLog("debug.log"), nullptr);
     SendObjectMessage(skate, MSG_ACTION);
+    CloseDebugLog();
+    EXPECT_EQ(folder.ReadText("debug.log"), "Shot\n");
     ASSERT_EQ(WorldObjectList->count, before + 2);
     int bullets = 0;
     for (auto* o = static_cast<GameObject*>(ListFirst(WorldObjectList)); o;
@@ -412,6 +432,54 @@ TEST_F(SkateTest, DestroyWritesThePlayerBack)
     EXPECT_TRUE(std::filesystem::exists("Players/Human/pilot.ply"));
 }
 
+// A skate in the scene leaves it whole: its shape with the object, its
+// shadow with the destroy message.
+TEST_F(SkateTest, DestroyTakesTheShadowOutOfTheScene)
+{
+    VECTOR start = {0, 0, 0};
+    int before = WorldCount();
+    GameObject* skate = MakeSkate(2, SHIP_KIND_REMOTE_HUMAN, &start);
+    ASSERT_NE(skate, nullptr);
+    ASSERT_EQ(WorldCount(), before + 2);
+    skate->flags |= OBJECT_PURGE;
+    RemoveFlaggedObjects(WorldObjectList, OBJECT_PURGE, WorldLocale);
+    EXPECT_EQ(WorldCount(), before);
+}
+
+int gCameraTicks = 0;
+int CameraSpy(GameObject*, ObjectMessage* message)
+{
+    if (message->type == MSG_TICK) ++gCameraTicks;
+    return 0;
+}
+
+// F3 from the cockpit: the local skate's shape and shadow join the scene and
+// the camera is ticked at once; F3 again only starts the way back.
+TEST_F(SkateTest, OutsideViewPutsTheLocalSkateInTheScene)
+{
+    GameObject* skate = MakeLocalSkate();
+    ASSERT_NE(skate, nullptr);
+    GameObject camera{};
+    camera.messageMask = OBJECT_MESSAGE_MASK;
+    camera.handler = CameraSpy;
+    GameCameraObject = &camera;
+    gCameraTicks = 0;
+    SetViewLayout(0, 1, 0);
+    OutsideViewReturn = 0;
+    int before = WorldCount();
+    EXPECT_EQ(KeyDown(VKEY_F3, VKEY_F3, 0, 0), 0);
+    EXPECT_EQ(OutsideView, 1);
+    EXPECT_EQ(WorldCount(), before + 2);
+    EXPECT_EQ(gCameraTicks, 1);
+    KeyDown(VKEY_F3, VKEY_F3, 0, 0);
+    EXPECT_EQ(OutsideViewReturn, 1);
+    EXPECT_EQ(WorldCount(), before + 2) << "the frame takes them out when the return ends";
+    EXPECT_EQ(gCameraTicks, 1);
+    GameCameraObject = nullptr;
+    SetViewLayout(0, 1, 0);
+    OutsideViewReturn = 0;
+}
+
 uint32_t gClock = 0;
 uint32_t TestClock() { return gClock; }
 
@@ -516,6 +584,46 @@ TEST(SkateAim, HelpIsAlikeForBothTeams)
         int32_t away = AimHelpTurn(1, &p1, &n1, &b1);
         EXPECT_EQ(home, away);
         EXPECT_EQ(home != 0, c.helps) << home;
+    }
+}
+
+// The help takes back half of this tick's turn, and a situation mirrored
+// across the field's long axis gets the mirrored correction.
+TEST(SkateAim, HelpHalvesTheTurnAndMirrorsSideToSide)
+{
+    struct Case {
+        const char* name;
+        uint16_t team;
+        int32_t x, y;
+        double now, before;  // degrees of the forward direction off the attack
+    } cases[] = {
+        {"home, centre, turning right", 2, 0, 0, 1.0, 3.0},
+        {"home, off to the side", 2, 60 * kOne, -400 * kOne, -0.5, -2.5},
+        {"home, close in", 2, 10 * kOne, 1800 * kOne, 2.0, 0.0},
+        {"away, centre", 1, 0, 0, 1.0, 3.0},
+        {"away, off to the side", 1, -60 * kOne, 400 * kOne, -0.5, -2.5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const double attack = c.team == 2 ? 0.0 : 180.0;  // +y, or -y
+        auto nose = [&](double degrees, int side) {
+            double r = (attack + side * degrees) * 3.14159265358979 / 180.0;
+            return VECTOR{int32_t(-std::sin(r) * kOne), int32_t(-std::cos(r) * kOne), 0};
+        };
+        // The goal centre seen from the skate, so the cases aim near it.
+        double toGoal = std::atan2(-c.x / 65536.0, (c.team == 2 ? 1950.0 : -1950.0) - c.y / 65536.0) * 180.0 /
+                        3.14159265358979;
+        double offset = toGoal - attack;
+        if (offset > 180) offset -= 360;
+        if (offset < -180) offset += 360;
+        VECTOR p = {c.x, c.y, 0}, mirrored = {-c.x, c.y, 0};
+        VECTOR n = nose(offset + c.now, 1), b = nose(offset + c.before, 1);
+        VECTOR nm = nose(offset + c.now, -1), bm = nose(offset + c.before, -1);
+        // Headings are negated, so the correction is half of now - before.
+        int32_t turn = AimHelpTurn(c.team, &p, &n, &b);
+        EXPECT_LT(std::abs(turn - int32_t((c.now - c.before) / 2 * kOne)), kOne / 50) << turn;
+        int32_t other = AimHelpTurn(c.team, &mirrored, &nm, &bm);
+        EXPECT_LT(std::abs(other + turn), 16) << other;
     }
 }
 
