@@ -4,6 +4,9 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <vector>
 
 #include "tests/engine/scratch_dir.h"
@@ -87,5 +90,27 @@ TEST(FileLoadTest, EmptyFileLoads) {
     EXPECT_EQ(FILE_error(), FILE_OK);
     free(own);
 }
+
+#ifndef _WIN32
+// A kernel attribute file reports a page as its size but reads back only its
+// short text: the read comes short of the size that FILE_size found.
+TEST(FileLoadTest, ShortReadFailsWithCodeFive) {
+    const char* name = "/sys/devices/system/cpu/online";
+    const int32_t size = FILE_size(name);
+    std::ifstream in(name, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (size <= 0 || static_cast<int64_t>(text.size()) >= size) {
+        GTEST_SKIP() << "no file here whose read comes short of its size";
+    }
+    // Its own block is freed again (the leak check would report it).
+    EXPECT_EQ(FILE_load(name, nullptr, 0), nullptr);
+    EXPECT_EQ(FILE_error(), FILE_READ_FAILED);
+
+    uint8_t* buffer = static_cast<uint8_t*>(malloc(static_cast<size_t>(size)));
+    EXPECT_EQ(FILE_load(name, buffer, static_cast<uint32_t>(size)), nullptr);
+    EXPECT_EQ(FILE_error(), FILE_READ_FAILED);
+    free(buffer);  // still the caller's
+}
+#endif
 
 }  // namespace
