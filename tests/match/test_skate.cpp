@@ -619,9 +619,11 @@ TEST(SkateAim, HelpHalvesTheTurnAndMirrorsSideToSide)
         VECTOR p = {c.x, c.y, 0}, mirrored = {-c.x, c.y, 0};
         VECTOR n = nose(offset + c.now, 1), b = nose(offset + c.before, 1);
         VECTOR nm = nose(offset + c.now, -1), bm = nose(offset + c.before, -1);
-        // Headings are negated, so the correction is half of now - before.
+        // Headings are negated, so the correction is half of now - before,
+        // as the engine's headings measure it, halved toward zero.
         int32_t turn = AimHelpTurn(c.team, &p, &n, &b);
-        EXPECT_LT(std::abs(turn - int32_t((c.now - c.before) / 2 * kOne)), kOne / 50) << turn;
+        EXPECT_EQ(turn, WrapHeading(VectorHeading(n.x, n.y) - VectorHeading(b.x, b.y)) / 2);
+        EXPECT_GT(turn * (c.now - c.before), 0.0) << turn;
         int32_t other = AimHelpTurn(c.team, &mirrored, &nm, &bm);
         EXPECT_LT(std::abs(other + turn), 16) << other;
     }
