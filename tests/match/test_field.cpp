@@ -307,6 +307,42 @@ TEST_F(FieldTest, RefusedFieldsFreeWhatTheyMade) {
     EXPECT_EQ(LoadField("absent.fld"), nullptr);
 }
 
+// Each part loader called on its own reports 1 or 0, and its free undoes it.
+TEST_F(FieldTest, PartLoadersReportTheirResultAndFreeWhatTheyMade) {
+    WriteFullField();
+    Field field;
+    memset(&field, 0, sizeof field);
+    EXPECT_EQ(LoadFieldModel(&field, "mc.tpl"), LOCALE_ADDED);
+    ASSERT_NE(field.modelC, nullptr);
+    EXPECT_EQ(FlatLocale->count, 1);
+    EXPECT_EQ(LoadFieldModel(&field, "absent.tpl"), 0);
+    FreeFieldModel(&field);
+    EXPECT_EQ(field.modelC, nullptr);
+    EXPECT_EQ(FlatLocale->count, 0);
+
+    EXPECT_EQ(LoadHeightField(&field, "grid.hgt"), 1);
+    EXPECT_EQ(field.gridWidth, 5);
+    EXPECT_EQ(LoadHeightField(&field, "absent.hgt"), 0);
+    EXPECT_EQ(field.gridWidth, 5);  // a failed reload keeps the grid it had
+    FreeHeightField(&field);
+    EXPECT_EQ(field.heights, nullptr);
+    EXPECT_EQ(field.gridWidth, 0);
+
+    EXPECT_EQ(LoadObstacles(&field, "rocks.obs"), 1);
+    EXPECT_EQ(field.obstacleCount, 3);
+    EXPECT_EQ(LoadObstacles(&field, "absent.obs"), 0);
+    EXPECT_EQ(LoadGoalPosts(&field, "posts.gp"), 1);
+    EXPECT_EQ(LoadGoalPosts(&field, "absent.gp"), 0);
+    EXPECT_EQ(WorldObjectList->count, 7u);
+    FreeObstacles(&field);
+    EXPECT_EQ(field.obstacleCount, 0);
+    EXPECT_EQ(field.obstacles, nullptr);
+    EXPECT_EQ(WorldObjectList->count, 4u);
+    FreeGoalPosts(&field);
+    EXPECT_FALSE(field.goalPosts[0] || field.goalShapes[1]);
+    ExpectEmptyWorld();
+}
+
 TEST_F(FieldTest, FreeFieldClearsTheCurrentField) {
     folder.Write("Fields/bare.fld", std::string("Bare\nField\nnone none none none none none none\n") +
                                         SquareBoundary + StartPoints);

@@ -109,6 +109,27 @@ TEST_F(SkateFileTest, NameKeyTakesOneWordOfAtMost31Characters) {
     FreeSkateRecord(skate);
 }
 
+TEST_F(SkateFileTest, LongLinesAreCutToTheirFieldsAndTheRestIsReadOn) {
+    // Line 1 is cut to 63 characters; what is left of it is then taken as
+    // line 2, and the real line 2 is read as keys.
+    folder.Write("Skates/long.skt", std::string(63, 'f') + "Short name\nMass 5\n#\n");
+    SkateRecord* skate = LoadSkateFile("long.skt", nullptr);
+    ASSERT_NE(skate, nullptr);
+    EXPECT_EQ(std::string(skate->fileName), std::string(63, 'f'));
+    EXPECT_STREQ(skate->name, "Short name");
+    EXPECT_EQ(skate->Mass, 5 << 16);
+    FreeSkateRecord(skate);
+
+    // Line 2 is cut to the 31 characters the name holds; the rest of it is
+    // read as keys.
+    folder.Write("Skates/name.skt", "name.skt\nThe Arrow of the Western Reach Mass 5\n#\n");
+    skate = LoadSkateFile("name.skt", nullptr);
+    ASSERT_NE(skate, nullptr);
+    EXPECT_STREQ(skate->name, "The Arrow of the Western Reach ");
+    EXPECT_EQ(skate->Mass, 5 << 16);
+    FreeSkateRecord(skate);
+}
+
 TEST_F(SkateFileTest, NoHashReadsAsAnEmptyDescription) {
     folder.Write("Skates/e.skt", "e.skt\nE\nDescriptionLength 30 Radius 12.5");
     SkateRecord* skate = LoadSkateFile("e.skt", nullptr);

@@ -156,3 +156,118 @@ TEST(SurfaceTest, NoGridReadsAsLevelGroundAtZero) {
 }
 
 }  // namespace
+
+namespace {
+
+// The corner planes as the Part's table gives them, checked against grid
+// points rather than against the code's own table: a plane of kind k in cell
+// (i, j) runs through its corner and its two neighbours, and its normal is
+// (32 (hc - hx) sx, 32 (hc - hy) sy, 1024.0) normalised by the fast length.
+struct KindRow {
+    int kind;
+    int ci, cj;  // corner
+    int xi, xj;  // x neighbour
+    int yi, yj;  // y neighbour
+    int fi, fj;  // the cell's fourth point, off the plane
+};
+const KindRow KindTable[] = {
+    {1, 1, 1, 0, 1, 1, 0, 0, 0},
+    {2, 1, 0, 0, 0, 1, 1, 0, 1},
+    {3, 0, 1, 1, 1, 0, 0, 1, 0},
+    {4, 0, 0, 1, 0, 0, 1, 1, 1},
+};
+
+int32_t KindDistance(int kind, const VECTOR* p, int32_t i, int32_t j, VECTOR* n) {
+    switch (kind) {
+    case 1: return SurfaceTriangleDistance1(p, i, j, n);
+    case 2: return SurfaceTriangleDistance2(p, i, j, n);
+    case 3: return SurfaceTriangleDistance3(p, i, j, n);
+    default: return SurfaceTriangleDistance4(p, i, j, n);
+    }
+}
+
+TEST(SurfaceTest, EachCornerPlaneRunsThroughItsCornerAndBothNeighbours) {
+    GridField grid(8, 8, -40, 24, Ridged);
+    auto point = [](int i, int j) {
+        return VECTOR{static_cast<int32_t>((32.0 * i - 40) * ONE), static_cast<int32_t>((32.0 * j + 24) * ONE),
+                      static_cast<int32_t>(std::lround(Ridged(i, j) * ONE))};
+    };
+    int offPlane = 0;
+    for (int i = 0; i < 7; ++i) {
+        for (int j = 0; j < 7; ++j) {
+            for (const KindRow& k : KindTable) {
+                VECTOR c = point(i + k.ci, j + k.cj), x = point(i + k.xi, j + k.xj), y = point(i + k.yi, j + k.yj);
+                VECTOR n;
+                for (const VECTOR* p : {&c, &x, &y}) {
+                    EXPECT_NEAR(KindDistance(k.kind, p, i, j, &n) / 65536.0, 0.0, 0.002)
+                        << "kind " << k.kind << " cell " << i << "," << j;
+                }
+                int32_t sx = k.xi > k.ci ? 1 : -1, sy = k.yj > k.cj ? 1 : -1;
+                VECTOR expect = {32 * (c.z - x.z) * sx, 32 * (c.z - y.z) * sy, 1024 * ONE};
+                NormalizeVectorFast(&expect);
+                EXPECT_EQ(n.x, expect.x) << "kind " << k.kind << " cell " << i << "," << j;
+                EXPECT_EQ(n.y, expect.y) << "kind " << k.kind << " cell " << i << "," << j;
+                EXPECT_EQ(n.z, expect.z) << "kind " << k.kind << " cell " << i << "," << j;
+                // Where the cell is not planar its fourth point lies off the
+                // plane: the table's points are the ones that were used.
+                VECTOR f = point(i + k.fi, j + k.fj);
+                double h00 = Ridged(i, j), h11 = Ridged(i + 1, j + 1), h10 = Ridged(i + 1, j), h01 = Ridged(i, j + 1);
+                if (std::abs(h00 + h11 - h10 - h01) > 1.0) {
+                    EXPECT_GT(std::abs(KindDistance(k.kind, &f, i, j, &n) / 65536.0), 0.5)
+                        << "kind " << k.kind << " cell " << i << "," << j;
+                    ++offPlane;
+                }
+            }
+        }
+    }
+    EXPECT_GT(offPlane, 40);
+}
+
+// Every quadrant of a cell picks the three planes of the Part's table (own
+// cell, x-neighbour cell, y-neighbour cell) and gives the smallest distance
+// with its normal, the later plane winning a tie.
+TEST(SurfaceTest, EachQuadrantTakesTheNearestOfItsThreePlanes) {
+    GridField grid(9, 9, 0, 0, Ridged);
+    struct Quadrant {
+        const char* what;
+        double fx, fy;  // position in the cell
+        int kinds[3];
+        int di[3], dj[3];  // cell offsets of own, x-neighbour, y-neighbour
+    } quadrants[] = {
+        {"low/low", 5, 9, {4, 2, 3}, {0, -1, 0}, {0, 0, -1}},
+        {"low/high", 11, 27, {3, 1, 4}, {0, -1, 0}, {0, 0, 1}},
+        {"high/low", 24, 4, {2, 4, 1}, {0, 1, 0}, {0, 0, -1}},
+        {"high/high", 29.5, 17, {1, 3, 2}, {0, 1, 0}, {0, 0, 1}},
+    };
+    int decided[3] = {0, 0, 0};
+    for (const Quadrant& q : quadrants) {
+        for (int ci = 2; ci <= 5; ++ci) {
+            for (int cj = 2; cj <= 5; ++cj) {
+                for (double height : {-30.0, -12.0, -4.0, 1.0, 6.0}) {
+                    VECTOR p = {static_cast<int32_t>((32.0 * ci + q.fx) * ONE),
+                                static_cast<int32_t>((32.0 * cj + q.fy) * ONE), static_cast<int32_t>(height * ONE)};
+                    int32_t best = 0;
+                    VECTOR bestNormal{};
+                    int winner = -1;
+                    for (int k = 0; k < 3; ++k) {
+                        VECTOR n;
+                        int32_t d = KindDistance(q.kinds[k], &p, ci + q.di[k], cj + q.dj[k], &n);
+                        if (k == 0 || d <= best) {
+                            best = d;
+                            bestNormal = n;
+                            winner = k;
+                        }
+                    }
+                    VECTOR n;
+                    EXPECT_EQ(SurfaceDistance(p.x, p.y, p.z, &n), best) << q.what << " cell " << ci << "," << cj;
+                    EXPECT_EQ(memcmp(&n, &bestNormal, sizeof n), 0) << q.what << " cell " << ci << "," << cj;
+                    decided[winner]++;
+                }
+            }
+        }
+    }
+    // Each of the three planes wins somewhere, so none of them goes untested.
+    for (int k = 0; k < 3; ++k) EXPECT_GT(decided[k], 0) << k;
+}
+
+}  // namespace
