@@ -324,3 +324,77 @@ TEST(PolygonRaster, ClearRasterBufferClearsItsWholeLength) {
     EXPECT_EQ(buffer.back(), 0x77);
 }
 }  // namespace
+
+namespace {
+// Every routine on one span of 1 to 9 pixels at each of eight alignments:
+// the span's pixels take exactly the texel (or colour) of their column and
+// nothing beside the span is written. At constant depth perspective equals
+// affine, so each family shows texel x in column x. Column 5 holds a clear
+// texel that only the transparent forms leave alone.
+class ShortRun : public ::testing::TestWithParam<uint32_t> {};
+
+TEST_P(ShortRun, WritesExactlyTheSpanAtEveryAlignment) {
+    const uint32_t mask = GetParam();
+    Texture tex(32);
+    tex.At(5, 0) = 255;
+    std::vector<uint8_t> marked = MarkedShadeTable(), rows = RowShadeTable();
+    const bool flat = (mask & 0xF00) == 0x100, shaded = (mask & 0xC0) == 0xC0, clear = mask & 1;
+    TextureInfo sprite{tex.texels.data(), nullptr, tex.rows.data(), 32, 32};
+    const TextureInfo* info = flat ? nullptr : ((mask & 0x18) == 0 ? &sprite : tex.For(mask));
+    for (int32_t len = 1; len <= 9; ++len) {
+        for (int32_t x0 = 0; x0 < 8; ++x0) {
+            Scene s(20, 2);
+            const int32_t shade = flat ? 0x58000 : 0x30000;
+            TestFace f{{0, 0, shade, 0, 0, W_ONE},
+                       {19, 0, shade, 19 * ONE, 0, W_ONE},
+                       {19, 1, shade, 19 * ONE, 0, W_ONE},
+                       {0, 1, shade, 0, 0, W_ONE}};
+            Span span{x0, x0 + len - 1, W_ONE, W_ONE, 0, 0, &f.face, nullptr, nullptr};
+            f.face.spanHead = &span;
+            uint32_t colour = mask == 0x1180 ? 0x2Au << 16 : 7;
+            s.Draw(f, mask, colour, info, shaded && flat ? rows.data() : marked.data());
+            int32_t written = 0;
+            for (int32_t x = 0; x < 20; ++x) {
+                int want = Canvas::MARK;
+                if (x >= x0 && x < x0 + len) {
+                    if (mask == 0x1180) {
+                        want = 0x2A;
+                    } else if (flat) {
+                        want = (x - x0) % 2 == 0 ? 6 : 5;  // dithered pairs, odd last pixel alone
+                    } else if (!(clear && x == 5)) {
+                        want = shaded ? (tex.At(x, 0) ^ 0x30) : tex.At(x, 0);
+                    }
+                }
+                written += want != Canvas::MARK;
+                ASSERT_EQ(s.At(x, 0), want) << std::hex << mask << std::dec << " len " << len << " x0 " << x0
+                                            << " x " << x;
+            }
+            EXPECT_EQ(s.canvas.Changed(), written);
+            EXPECT_TRUE(s.MarginClean());
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(AllRoutines, ShortRun,
+                         ::testing::Values(0x1180, 0x11C0, 0x1201, 0x12C1, 0x1210, 0x1218, 0x12D0, 0x12D8, 0x1310,
+                                           0x1318, 0x13D0, 0x13D8, 0x1311, 0x1319, 0x13D1, 0x13D9, 0x1410, 0x1418,
+                                           0x14D0, 0x14D8, 0x1411, 0x1419, 0x14D1, 0x14D9),
+                         [](const ::testing::TestParamInfo<uint32_t>& info) {
+                             char name[16];
+                             snprintf(name, sizeof name, "m%04X", info.param);
+                             return std::string(name);
+                         });
+
+TEST(PolygonRaster, RegionHoldsEveryRoutine) {
+    void* start = nullptr;
+    uint32_t size = 0;
+    PolygonRegion(&start, &size);
+    const char* begin = static_cast<const char*>(start);
+    for (uint32_t m = 0; m < RASTER_MASKS; ++m) {
+        if (!SpanRoutineTable[m]) continue;
+        const char* at = reinterpret_cast<const char*>(SpanRoutineTable[m]);
+        EXPECT_GE(at, begin) << std::hex << m;
+        EXPECT_LT(at, begin + size) << std::hex << m;
+    }
+}
+}  // namespace
