@@ -52,6 +52,24 @@ TEST(FlatFill, NearFacesLeaveTheirLinesAlone) {
     EXPECT_EQ(c.Changed(), 0);
 }
 
+// A diamond whose top vertex is near (depth 4.0) and whose left vertex is
+// deep: the upper half stays untouched, yet its edges advance, so the lower
+// half is filled at the columns of the lines it lies on.
+TEST(FlatFill, NearTopStillAdvancesTheEdges) {
+    FillCanvas c(32, 24);
+    std::vector<ViewVertex> v = Loop({{20, 0}, {40, 20}, {20, 40}, {0, 20}}, DEEP);
+    v[0].w = 0x40000;
+    FillPolygonHalf(v.data(), 4, 9);
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 32; ++x) ASSERT_EQ(c.At(x, y), Canvas::MARK) << x << "," << y;
+    // Half-size line y (10..19): left column y - 10, right column 30 - y.
+    for (int y = 11; y <= 17; ++y) {
+        for (int x = y - 9; x <= 29 - y; ++x) EXPECT_EQ(c.At(x, y), 9) << x << "," << y;
+        if (y >= 12) EXPECT_EQ(c.At(y - 12, y), Canvas::MARK) << y;
+        EXPECT_EQ(c.At(32 - y, y), Canvas::MARK) << y;
+    }
+}
+
 TEST(FlatFill, OneLineFacesDrawTheirExtentInTheDegenerateColour) {
     FillCanvas c(32, 24);
     DegenerateRed = 11;
