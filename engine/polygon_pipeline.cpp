@@ -187,7 +187,8 @@ void ProjectPolygon(ViewFace* face, const CAMERA* camera) {
         if (face->flags & FACE_LIT) {
             int32_t shade = v[i].shade;
             if (distance <= camera->lightRange) {
-                shade = WrapAdd(shade, WrapSub(FIXED_ONE, FixedDiv(distance, camera->lightRange)) * 4);
+                uint32_t boost = static_cast<uint32_t>(WrapSub(FIXED_ONE, FixedDiv(distance, camera->lightRange))) * 4u;
+                shade = WrapAdd(shade, static_cast<int32_t>(boost));
             }
             int64_t row = (static_cast<int64_t>(FIXED_ONE) - shade) * 128;
             v[i].shade = static_cast<int32_t>(row < 0 ? 0 : (row > 0xFF0000 ? 0xFF0000 : row));

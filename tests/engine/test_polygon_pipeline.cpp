@@ -149,6 +149,21 @@ TEST_F(CameraWorld, LitShadeBecomesAShadeTableRow) {
     EXPECT_EQ(v[2].shade, 0x400000);
 }
 
+// Within the light range a vertex is brightened by (1 - distance / range) x 4
+// before it becomes a row; beyond it the shade is left as it was.
+TEST_F(CameraWorld, LightRangeBrightensNearVertices) {
+    camera->lightRange = 2 * ONE;
+    ViewVertex v[3] = {{0, 0, WrapNeg(2 * ONE), 0, 0, W_ONE},
+                       {0, 0, WrapNeg(3 * ONE), 0, 0, W_ONE / 4},
+                       {0, 0, WrapNeg(3 * ONE / 2), 0, 0, W_ONE}};
+    ViewFace face{v, 3, 0, FACE_LIT, nullptr, 0, nullptr, nullptr, nullptr};
+    ProjectPolygon(&face, camera);
+    EXPECT_EQ(v[0].shade, 0x800000);  // distance 1.0: +2.0, intensity 0
+    EXPECT_EQ(v[1].shade, 0xFF0000);  // distance 4.0: none, clamped
+    EXPECT_EQ(v[2].shade, 0x400000);  // intensity 0.5
+    camera->lightRange = 0;
+}
+
 TEST(PolygonPipeline, EqualKeysKeepEmissionOrderInBothSorts) {
     std::vector<ViewVertex> store(8);
     std::vector<ViewFace> faces(8);
