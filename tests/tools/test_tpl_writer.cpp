@@ -2,6 +2,7 @@
 // writes passes the loader's check.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -20,6 +21,19 @@ TEST(TplWriter, UnsoundModelsAreRefused) {
         {"corner vertex out of range", [](ModelDescription* m) { m->faces[0].loop[2].vertex = 4; }},
         {"two corners", [](ModelDescription* m) { m->faces[0].loop.resize(2); }},
         {"not flat", [](ModelDescription* m) { m->vertices[2].z = 0.5; }},
+        // A dart: the corner pulled in past the diagonal turns the other way.
+        {"not convex", [](ModelDescription* m) { m->vertices[2] = {0, 0.5, 0}; }},
+        // Every corner of a five-pointed star turns the same way, twice round.
+        {"star", [](ModelDescription* m) {
+             m->vertices.clear();
+             m->faces[0].loop.clear();
+             for (int i = 0; i < 5; ++i) {
+                 double a = 6.283185307179586 * 2 * i / 5;
+                 m->vertices.push_back({std::cos(a), -std::sin(a), 0});
+                 m->faces[0].loop.push_back({i, 0, 0});
+             }
+         }},
+        {"repeated corner", [](ModelDescription* m) { m->faces[0].loop[1].vertex = 0; }},
         {"degenerate", [](ModelDescription* m) {
              for (ModelPoint& p : m->vertices) p = {1, 1, 1};
          }},
@@ -43,6 +57,35 @@ TEST(TplWriter, UnsoundModelsAreRefused) {
         std::string error;
         EXPECT_TRUE(BuildTpl(model, &error).empty()) << what;
         EXPECT_FALSE(error.empty()) << what;
+    }
+}
+
+// Convex loops of either turning sense are written, with a corner that
+// lies straight on an edge and with as many corners as a face may have.
+TEST(TplWriter, ConvexLoopsAreWritten) {
+    const std::vector<std::pair<const char*, std::function<void(ModelDescription*)>>> table = {
+        {"quad", [](ModelDescription*) {}},
+        {"the other way round",
+         [](ModelDescription* m) { std::reverse(m->faces[0].loop.begin(), m->faces[0].loop.end()); }},
+        {"straight corner", [](ModelDescription* m) {
+             m->vertices.push_back({0, 1, 0});
+             m->faces[0].loop.insert(m->faces[0].loop.begin() + 1, {4, 0.5, 0});
+         }},
+        {"most corners", [](ModelDescription* m) {
+             m->vertices.clear();
+             m->faces[0].loop.clear();
+             for (int i = 0; i < TPL_MAX_FACE_CORNERS; ++i) {
+                 double a = 6.283185307179586 * i / TPL_MAX_FACE_CORNERS;
+                 m->vertices.push_back({std::cos(a), -std::sin(a), 0});
+                 m->faces[0].loop.push_back({i, 0, 0});
+             }
+         }},
+    };
+    for (const auto& [what, change] : table) {
+        ModelDescription model = OneQuad();
+        change(&model);
+        std::string error;
+        EXPECT_FALSE(BuildTpl(model, &error).empty()) << what << ": " << error;
     }
 }
 

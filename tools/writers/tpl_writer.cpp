@@ -105,6 +105,33 @@ void BuildCorners(const ModelDescription& m, Tables* t) {
     }
 }
 
+ModelPoint Cross(ModelPoint a, ModelPoint b) {
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+double Dot(ModelPoint a, ModelPoint b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+
+// The rasterizer fills a face as one span per row, so a loop must be
+// convex: every corner turns the same way about the front normal (straight
+// corners allowed) and the turns add up to one full turn, not two or more
+// as in a star.
+bool Convex(const ModelDescription& m, const ModelFace& f, ModelPoint front) {
+    const size_t n = f.loop.size();
+    double turned = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const ModelPoint& a = m.vertices[f.loop[i].vertex];
+        const ModelPoint& b = m.vertices[f.loop[(i + 1) % n].vertex];
+        const ModelPoint& c = m.vertices[f.loop[(i + 2) % n].vertex];
+        ModelPoint in = Sub(b, a), out = Sub(c, b);
+        double li = Length(in), lo = Length(out);
+        if (li <= 0 || lo <= 0) return false;
+        // A clockwise loop seen from the front turns against the front normal.
+        double side = -Dot(Cross(in, out), front) / (li * lo);
+        if (side < -1e-9) return false;
+        turned += std::atan2(side, Dot(in, out) / (li * lo));
+    }
+    return std::fabs(turned - 2 * 3.14159265358979323846) < 1e-6;
+}
+
 // Normals are shared between faces that face the same way; the plane
 // constant puts the eye in front when normal . eye + d >= 0.
 bool BuildNormals(const ModelDescription& m, Tables* t, std::string* error) {
@@ -135,6 +162,7 @@ bool BuildNormals(const ModelDescription& m, Tables* t, std::string* error) {
             double off = n.x * (q.x - p.x) + n.y * (q.y - p.y) + n.z * (q.z - p.z);
             if (std::fabs(off) > 0.05) return *error = "face " + std::to_string(fi) + " is not flat", false;
         }
+        if (!Convex(m, f, n)) return *error = "face " + std::to_string(fi) + " is not convex", false;
     }
     return true;
 }
