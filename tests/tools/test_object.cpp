@@ -6,6 +6,7 @@
 #include "engine/instance.h"
 #include "engine/list.h"
 #include "engine/locale.h"
+#include "engine/log.h"
 #include "engine/material.h"
 #include "engine/object.h"
 #include "engine/render_entry.h"
@@ -117,7 +118,16 @@ TEST_F(Shapes, ShapeConstructPlacesTheShapeAtTheOriginUnrotated) {
     }
     EXPECT_EQ(object->instance->rotationCounter, 3u);
     OBJECT_destroy(object);
+    ExpectNothingLeft();
+}
+
+// A shape that cannot be made says so in the debug log.
+TEST_F(Shapes, AFailedShapeIsLogged) {
+    std::string log = dir_.File("zintrix.log");
+    ASSERT_NE(OpenDebugLog(log.c_str()), nullptr);
     EXPECT_EQ(ShapeConstruct(nullptr), nullptr);
+    CloseDebugLog();
+    EXPECT_NE(dir_.Read(log).find("Failed shape construct"), std::string::npos) << dir_.Read(log);
     ExpectNothingLeft();
 }
 

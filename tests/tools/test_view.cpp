@@ -137,6 +137,21 @@ TEST_F(Views, AViewOfOneFaceReportsTheShortage) {
     EXPECT_STREQ(pspace_->errorText, "VIEW_add_object(): Insufficient faces allocated for view.\n");
 }
 
+// The locale stops at the first shape that does not fit: the entries after
+// it are not rendered, so their previous matrices are not saved.
+TEST_F(Views, ALocaleStopsAtTheFirstShapeThatDoesNotFit) {
+    UseView(VIEW_construct(pspace_, 1, 200, 0, 0));
+    OBJECT* first = Shape("quad.tpl", OneQuad(), 0, 0, -4 * ONE);
+    OBJECT* second = Shape("quad.tpl", OneQuad(), ONE, 0, -6 * ONE);
+    ASSERT_TRUE(first && second);
+    MATRIX identity;
+    MATRIX_identity(&identity);
+    EXPECT_EQ(CAMERA_render(camera_, locale_), 0);
+    EXPECT_EQ(memcmp(&first->instance->previousView, &first->instance->view, sizeof(MATRIX)), 0);
+    EXPECT_NE(memcmp(&second->instance->view, &identity, sizeof(MATRIX)), 0);  // transformed
+    EXPECT_EQ(memcmp(&second->instance->previousView, &identity, sizeof(MATRIX)), 0);  // but not rendered
+}
+
 TEST_F(Views, TooFewVerticesReportTheShortage) {
     UseView(VIEW_construct(pspace_, 10, 3, 0, 0));
     Shape("quad.tpl", OneQuad(), 0, 0, -4 * ONE);
