@@ -134,6 +134,19 @@ TEST(LineDraw, TranslateAndCallbackModes)
     EXPECT_EQ(gCalls, (std::vector<std::pair<int32_t, int32_t>>{{0, 2}, {1, 3}}));
 }
 
+TEST(Ellipse, EmptyWindowAndClippedAwayPane)
+{
+    Canvas c(20, 20);
+    Window flat{c.pixels.get(), 19, -1, 0, nullptr};
+    Pane none{&flat, 0, 0, 19, 19};
+    Pane left = c.MakePane(-30, 0, -10, 19);
+    EXPECT_EQ(EllipseFill(&none, 5, 5, 3, 2, 1), -1);
+    EXPECT_EQ(EllipseDraw(&none, 5, 5, 3, 2, 1), -1);
+    EXPECT_EQ(EllipseFill(&left, 25, 5, 3, 2, 1), -2);
+    EXPECT_EQ(EllipseDraw(&left, 25, 5, 3, 2, 1), -2);
+    EXPECT_EQ(c.Changed(), 0);
+}
+
 TEST(Ellipse, FillIsSymmetricAndInsideTheBox)
 {
     Canvas c(40, 30);

@@ -2,6 +2,7 @@
 // library operations.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "engine/colour_scan.h"
@@ -34,6 +35,23 @@ TEST(RasterClip, EmptyWindowAndPaneOffTheWindow)
         EXPECT_EQ(ColourScan(&p, nullptr), RASTER_CLIPPED_AWAY);
     }
     EXPECT_EQ(c.Changed(), 0);
+}
+
+// The copy takes the common results of whichever pane cannot be drawn on,
+// and touches neither Window then.
+TEST(PaneCopy, EmptyWindowOrClippedAwayPaneOnEitherSide)
+{
+    Canvas a(8, 8), b(8, 8);
+    Window noWidth{a.pixels.get(), -1, 7, 0, nullptr};
+    Pane flat{&noWidth, 0, 0, 5, 5};
+    Pane whole = b.Whole();
+    Pane away = b.MakePane(-20, 0, -1, 7);
+    EXPECT_EQ(PaneCopyOrFill(&flat, 0, 0, &whole, 0, 0, PANE_COPY), RASTER_NO_WINDOW);
+    EXPECT_EQ(PaneCopyOrFill(&whole, 0, 0, &flat, 0, 0, 9), RASTER_NO_WINDOW);
+    EXPECT_EQ(PaneCopyOrFill(&away, 0, 0, &whole, 0, 0, PANE_COPY), RASTER_CLIPPED_AWAY);
+    EXPECT_EQ(PaneCopyOrFill(&whole, 0, 0, &away, 0, 0, 9), RASTER_CLIPPED_AWAY);
+    EXPECT_EQ(a.Changed(), 0);
+    EXPECT_EQ(b.Changed(), 0);
 }
 
 TEST(Pixels, WriteReturnsTheOldValueAndClips)
@@ -225,6 +243,15 @@ TEST(RasterMath, CosSinTableAndQuadrants)
         EXPECT_EQ(co, c.cosine) << c.angle;
         EXPECT_EQ(si, c.sine) << c.angle;
     }
+}
+
+TEST(RasterMath, EveryCosineEntryIsTheRoundedCosine)
+{
+    // No entry lies within 1/1000 of a rounding boundary, so double
+    // precision decides every one.
+    const double pi = std::acos(-1.0);
+    for (int32_t i = 0; i < COS_TABLE_TENTHS; ++i)
+        ASSERT_EQ(CosTableTenths[i], int32_t(std::llround(std::cos(pi * i / 1800.0) * 65536.0))) << i;
 }
 
 TEST(RasterMath, RotateScalePointAndFixedMulTo)

@@ -175,6 +175,19 @@ TEST_F(MaterialTest, MissingAndUnknownFilesAreRefused) {
     EXPECT_EQ(pspace->textureCaches, nullptr);
 }
 
+TEST_F(MaterialTest, ImageTooLargeForACacheIsRefusedWithTheCacheText) {
+    // A GIF whose descriptor claims 65535 x 65535: no cache can hold it.
+    Bytes gif = WriteGif(MakePicture(4, 4, 0), GifOptions());
+    const size_t descriptor = 13 + 768;
+    ASSERT_EQ(gif[descriptor], 0x2C);
+    for (size_t at : {descriptor + 5, descriptor + 6, descriptor + 7, descriptor + 8}) gif[at] = 0xFF;
+    std::string name = Write("HUGE.GIF", gif);
+    EXPECT_EQ(MATERIAL_load(pspace, name.c_str()), nullptr);
+    EXPECT_STREQ(pspace->errorText, "MATERIAL_load(): Error constructing TEXTURE_CACHE.");
+    EXPECT_EQ(ListLength(), 0);
+    EXPECT_EQ(pspace->textureCaches, nullptr);
+}
+
 TEST_F(MaterialTest, SpriteTableKeepsItsFileImage) {
     Bytes table = {1, 2, 3, 4, 5, 6, 7};
     std::string name = Write("BALL.SHP", table);
