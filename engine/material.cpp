@@ -88,9 +88,10 @@ MATERIAL* LoadColour(MATERIAL* m) {
     m->red = static_cast<uint8_t>(r);
     m->green = static_cast<uint8_t>(g);
     m->blue = static_cast<uint8_t>(b);
-    uint32_t rgb = ((static_cast<uint32_t>(r) & ~7u) << 7) | ((static_cast<uint32_t>(g) & ~7u) << 2) |
-                   (static_cast<uint32_t>(b) >> 3);
-    m->paletteIndex = PALETTE_nearest(m->owner->palette, static_cast<uint16_t>(rgb & 0x7FFF));
+    // From the stored bytes, so that a number beyond 255 cannot spill into
+    // the neighbouring component and the index matches the stored colour.
+    uint32_t rgb = ((m->red & ~7u) << 7) | ((m->green & ~7u) << 2) | (m->blue >> 3);
+    m->paletteIndex = PALETTE_nearest(m->owner->palette, static_cast<uint16_t>(rgb));
     return m;
 }
 

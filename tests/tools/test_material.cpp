@@ -125,6 +125,16 @@ TEST_F(MaterialTest, ColourIndexUsesTheTopFiveBitsOfEachComponent) {
     EXPECT_EQ(m->paletteIndex, PALETTE_nearest(pspace->palette, Rgb555(0, 16, 31)));
 }
 
+TEST_F(MaterialTest, ColourNumberBeyondAByteDoesNotSpillIntoItsNeighbour) {
+    // Green 256 is stored as 0; its ninth bit must not turn red 10 into 11.
+    MATERIAL* m = MATERIAL_load(pspace, "80 256 0.RGB");
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->red, 80);
+    EXPECT_EQ(m->green, 0);
+    EXPECT_EQ(m->paletteIndex, PALETTE_nearest(pspace->palette, Rgb555(10, 0, 0)));
+    EXPECT_EQ(m->paletteIndex, 8 + 10);  // the red ramp's entry, not 8 + 11
+}
+
 TEST_F(MaterialTest, BadNamesAreRefusedWithoutAMaterialLeft) {
     const std::string tooLong = "1 2 3" + std::string(87, 'X') + ".RGB";  // 96 characters
     const char* names[] = {"", "AB", "A B C.RGB", "12 34.RGB", ".RGB", tooLong.c_str()};
