@@ -57,7 +57,10 @@ void EnforceOffsides(GameObject* skate, ShipState* ship, int32_t y) {
         const int32_t by = TheBall->transform.w[7];
         const bool ballBeyond = team2 ? by >= OFFSIDE_LINE_Y : by <= WrapNeg(OFFSIDE_LINE_Y);
         if (!ballBeyond) {
-            if (BeginnerHintsOn && PendingHint == 0 && !(ShownHints & OFFSIDE_HINT)) PendingHint = OFFSIDE_HINT;
+            // Hints teach the local player: another skate's offside gives none.
+            if (local && BeginnerHintsOn && PendingHint == 0 && !(ShownHints & OFFSIDE_HINT)) {
+                PendingHint = OFFSIDE_HINT;
+            }
             if (!ship->offside && local) SetMessageLines("Offsides", "", "", 0);
             ship->offside = 1;
         }

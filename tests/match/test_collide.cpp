@@ -4,8 +4,12 @@
 
 #include <cmath>
 
+#include <string>
+
+#include "engine/log.h"
 #include "match/collide.h"
 #include "match/net_seams.h"
+#include "tests/match/game_folder.h"
 #include "tests/match/match_objects.h"
 
 namespace {
@@ -67,6 +71,33 @@ TEST(ImpactTime, TwoDimensionalIgnoresHeightAndNeedsRelativeMotion) {
     EXPECT_NEAR(Fd(t1), 132.0 / 80.0, 0.005);
     const VECTOR vz = V(0, 0, 50);  // moving only in z is no motion in the plane
     EXPECT_EQ(ImpactTime2D(&pa, &pb, &vz, &still, Fx(32), &t1, &t2, &a, &b), 0);
+}
+
+TEST(ImpactTime, TwoDimensionalRootTable) {
+    const RootCase cases[] = {
+        {"head-on", V(0, 0, -40), V(100, 0), V(10, 0, 3), V(-10, 0), 20, 1, 6.0, 4.0},
+        {"touch then part in the tick", V(0, 0), V(30, 0, 70), V(100, 0), V(0, 0), 20, 1, 0.5, 0.1},
+        {"meet in the tick, part after", V(0, 0), V(30, 0), V(40, 0), V(0, 0), 20, 1, 1.25, 0.25},
+        {"miss to the side", V(0, 100), V(0, 0), V(10, 0), V(0, 0), 20, 0, 0, 0},
+        {"parallel", V(0, 0), V(30, 0), V(5, 5), V(5, 5), 20, 0, 0, 0},
+        {"apart beyond 8.0, scaled", V(250, 100), V(0, 0), V(-200, -80), V(0, 0), 30, 1,
+         (std::hypot(250, 100) + 30) / std::hypot(200, 80),
+         (std::hypot(250, 100) - 30) / std::hypot(200, 80)},
+        {"radius beyond 8.0, scaled", V(0, 0), V(0, 300), V(0, 0), V(0, -100), 60, 1, 3.6, 2.4},
+        {"fast pair close together", V(8, 8), V(0, 0), V(-8, -8), V(0, 0), 1, 1,
+         (std::hypot(8, 8) + 1) / std::hypot(8, 8), (std::hypot(8, 8) - 1) / std::hypot(8, 8)},
+    };
+    GameObject a = {}, b = {};
+    for (const RootCase& c : cases) {
+        int32_t t1 = -7, t2 = -7;
+        const int32_t found = ImpactTime2D(&c.pa, &c.pb, &c.va, &c.vb, Fx(c.r), &t1, &t2, &a, &b);
+        EXPECT_EQ(found, c.found) << c.name;
+        if (found && c.found) {
+            EXPECT_NEAR(Fd(t1), c.t1, 0.01 * c.t1 + 0.002) << c.name;
+            EXPECT_NEAR(Fd(t2), c.t2, 0.01 * c.t2 + 0.002) << c.name;
+            EXPECT_GT(t1, t2) << c.name;
+        }
+    }
 }
 
 TEST(ImpactTime, SlowPairsTimesStayFarOutsideTheTick) {
@@ -354,6 +385,54 @@ TEST_F(CollideTest, CoincidentCentresAndZeroMassesDoNoHarm) {
     CollisionResponse(&record);
     EXPECT_EQ(ShipOf(a)->freeze, 10);
     EXPECT_EQ(X(a), X(b));  // no push without a direction
+}
+
+// In a network game each response logs its line and marks the objects it
+// acted on with the collision-ignore count; skate and ball get no count.
+TEST_F(CollideTest, NetworkGameResponsesLogAndMarkTheirObjects) {
+    GameFolder folder;
+    ASSERT_NE(OpenDebugLog("zintrix.log"), nullptr);
+    SetDebugLevel(0x8000);
+    NetworkGame = 1;
+    CollideIgnoreCount = 7;
+    GameObject* postSkate = Skate(-100, 0);
+    Post(0, 0);
+    SetVelocity(postSkate, 80, 0);
+    Fly(postSkate);
+    GameObject* ball = Ball(0, 900);
+    Post(0, 1000);
+    SetVelocity(ball, 0, 90);
+    Fly(ball);
+    GameObject* shot = Skate(2000, 0);
+    GameObject* bullet = Bullet(1900, 0, 0, 999);
+    SetVelocity(bullet, 150, 0);
+    Fly(bullet);
+    GameObject* hitBall = Ball(-2000, 0);
+    GameObject* bullet2 = Bullet(-2100, 0, 0, 999);
+    SetVelocity(bullet2, 150, 0);
+    Fly(bullet2);
+    GameObject* bumper = Skate(3000, 3000);
+    GameObject* bumped = Ball(3050, 3000);
+    SetVelocity(bumper, 40, 0);
+    Fly(bumper);
+    ResolveAllCollisions();
+    NetworkGame = 0;
+    CollideIgnoreCount = 0;
+    SetDebugLevel(0);
+    CloseDebugLog();
+    const std::string log = folder.ReadText("zintrix.log");
+    for (const char* line : {"ShipGoal, CollidePeriodicMessageSend", "BallGoal, CollidePeriodicMessageSend",
+                             "ShipBullet, CollidePeriodicMessageSend", "BallBullet, CollidePeriodicMessageSend",
+                             "ShipBall, CollidePeriodicMessageSend"}) {
+        EXPECT_NE(log.find(line), std::string::npos) << line << " in\n" << log;
+    }
+    EXPECT_EQ(postSkate->collideIgnore, 7);
+    EXPECT_EQ(shot->collideIgnore, 7);
+    EXPECT_EQ(hitBall->collideIgnore, 7);
+    EXPECT_EQ(ball->collideIgnore, 0);    // a ball off a post: no count
+    EXPECT_EQ(bumper->collideIgnore, 0);  // skate and ball: no count
+    EXPECT_EQ(bumped->collideIgnore, 0);
+    EXPECT_EQ(ShipOf(bumper)->freeze, 10);
 }
 
 TEST_F(CollideTest, CheckObjectCollisionsAnswersOneContact) {

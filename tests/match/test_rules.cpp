@@ -147,13 +147,24 @@ TEST_F(RulesTest, OffsideByTeamSideAndNotWhileHoldingTheBall) {
     GameObject* blue = Skate(0, 900, 0, 2);
     GameObject* blueHome = Skate(0, -900, 0, 2);  // on its own side: onside
     ShipOf(red)->hasBallCount = 4;
+    LocalShip = red;
     Check(red);
     Check(blue);
     Check(blueHome);
     EXPECT_EQ(ShipOf(red)->offside, 0);
     EXPECT_EQ(ShipOf(blue)->offside, 1);
     EXPECT_EQ(ShipOf(blueHome)->offside, 0);
+    EXPECT_EQ(PendingHint, 0);  // only the local skate's offside gives the hint
+    ShipOf(blue)->offside = 0;
+    LocalShip = blue;
+    Check(blue);
+    EXPECT_EQ(ShipOf(blue)->offside, 1);
     EXPECT_EQ(PendingHint, 8);
+    PendingHint = 0;
+    ShownHints = 8;  // a hint once shown is not given again
+    ShipOf(blue)->offside = 0;
+    Check(blue);
+    EXPECT_EQ(PendingHint, 2);  // only the message's own hint
     TheBall = nullptr;
 }
 
