@@ -65,7 +65,9 @@ TEST(FlatFill, NearTopStillAdvancesTheEdges) {
     // Half-size line y (10..19): left column y - 10, right column 30 - y.
     for (int y = 11; y <= 17; ++y) {
         for (int x = y - 9; x <= 29 - y; ++x) EXPECT_EQ(c.At(x, y), 9) << x << "," << y;
-        if (y >= 12) EXPECT_EQ(c.At(y - 12, y), Canvas::MARK) << y;
+        if (y >= 12) {
+            EXPECT_EQ(c.At(y - 12, y), Canvas::MARK) << y;
+        }
         EXPECT_EQ(c.At(32 - y, y), Canvas::MARK) << y;
     }
 }

@@ -217,8 +217,12 @@ TEST(ViewDrawMask, FromFlagsTextureAndDepthSlope) {
         face.spanTail = &equal;
         uint32_t colour = 0;
         EXPECT_EQ(ViewDrawMask(&face, &info, c.second, &colour), c.mask) << std::hex << c.mask;
-        if ((c.mask & 0xF00) == 0x100) EXPECT_EQ(colour, (c.mask & 0xC0) == 0xC0 ? 42u : 42u << 16);
-        if ((c.mask & 0xF00) == 0x200) EXPECT_EQ(v[0].u, 2 * ONE);  // divided by w = 0.5
+        if ((c.mask & 0xF00) == 0x100) {
+            EXPECT_EQ(colour, (c.mask & 0xC0) == 0xC0 ? 42u : 42u << 16);
+        }
+        if ((c.mask & 0xF00) == 0x200) {
+            EXPECT_EQ(v[0].u, 2 * ONE);  // divided by w = 0.5
+        }
     }
 }
 }  // namespace

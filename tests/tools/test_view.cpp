@@ -83,7 +83,7 @@ TEST_F(Views, QuadIsDrawnOverItsProjectedRectangle) {
 }
 
 TEST_F(Views, ObjectsBeyondFarOrBesideTheViewAddNothing) {
-    Shape("far.tpl", OneQuad(), 0, 0, -40000 * ONE);
+    Shape("far.tpl", OneQuad(), 0, 0, -32500 * ONE);  // beyond the default yonder of -32000.0
     Shape("side.tpl", OneQuad(), 40 * ONE, 0, -4 * ONE);
     Shape("behind.tpl", OneQuad(), 0, 0, 4 * ONE);
     EXPECT_EQ(CAMERA_render(camera_, locale_), 1);
