@@ -29,38 +29,13 @@
 #include "match/skate_links.h"
 #include "match/surface.h"
 #include "match/world_refs.h"
+#include "tools/sandbox/sandbox_world.h"
 #include "tools/drive/drive_script.h"
 
 namespace {
 
 const char* const kPlayerFile = "Player1.ply";
 
-double Units(int32_t v) { return v / 65536.0; }
-
-bool MakeWorld()
-{
-    ThePspace = PSPACE_construct(20000, 400);
-    if (!ThePspace) return false;
-#ifdef _WIN32
-    const char* palette = "material\\crater.ppl";
-#else
-    const char* palette = "material/crater.ppl";
-    // The skate's templates are named ".\Template\..."; a case-sensitive
-    // host needs that spelling of the data set's template folder.
-    std::error_code ignored;
-    if (!std::filesystem::exists("Template") && std::filesystem::exists("template"))
-        std::filesystem::create_directory_symlink("template", "Template", ignored);
-#endif
-    if (!PSPACE_load_palette(ThePspace, palette)) {
-        fprintf(stderr, "zxdrive: no palette %s: %s\n", palette, ThePspace->errorText);
-        return false;
-    }
-    WorldLocale = LOCALE_construct(ThePspace, WORLD_LOCALE_PLACES);
-    BackgroundLocale = LOCALE_construct(ThePspace, BACKGROUND_LOCALE_PLACES);
-    FlatLocale = LOCALE_construct(ThePspace, FLAT_LOCALE_PLACES);
-    WorldObjectList = CreateList();
-    return WorldLocale && BackgroundLocale && FlatLocale && WorldObjectList;
-}
 
 double ForwardHeading(const MATRIX& m)
 {
@@ -109,18 +84,7 @@ int main(int argc, char** argv)
         fprintf(stderr, "zxdrive: EVERY >= 1\n");
         return 2;
     }
-    std::error_code failed;
-    std::filesystem::current_path(argv[1], failed);
-    if (failed) {
-        fprintf(stderr, "zxdrive: no folder %s\n", argv[1]);
-        return 1;
-    }
-    if (!MakeWorld()) return 1;
-    CurrentField = LoadField(argv[2]);
-    if (!CurrentField) {
-        fprintf(stderr, "zxdrive: cannot load field %s\n", argv[2]);
-        return 1;
-    }
+    if (!SandboxOpenWorld("zxdrive", argv[1], argv[2])) return 1;
     VECTOR start = CurrentField->startPoints[0];
     GameObject* skate = CreateObjectArgs(
         HumanShipHandler, MakeHumanShipArgs(1, SHIP_KIND_LOCAL_HUMAN, &start, 0, kPlayerFile, argv[3]));
@@ -132,9 +96,9 @@ int main(int argc, char** argv)
     InputType = 2;  // the keyboard
     ShipState* state = static_cast<ShipState*>(skate->state);
     printf("field %s: %s; skate %s: %s, thrust %.4f reverse %.4f slide %.4f turn %.4f friction %.4f\n", argv[2],
-           CurrentField->secondLine, argv[3], state->skate.name, Units(state->skate.ThrustFactor),
-           Units(state->skate.ReverseThrustFactor), Units(state->skate.SlideThrustFactor),
-           Units(state->skate.TurnFactor), Units(state->skate.Friction));
+           CurrentField->secondLine, argv[3], state->skate.name, SandboxUnits(state->skate.ThrustFactor),
+           SandboxUnits(state->skate.ReverseThrustFactor), SandboxUnits(state->skate.SlideThrustFactor),
+           SandboxUnits(state->skate.TurnFactor), SandboxUnits(state->skate.Friction));
     printf("%5s %7s %9s %9s %8s %7s %8s %7s %6s %5s %4s\n", "tick", "keys", "x", "y", "height", "speed",
            "heading", "energy", "field", "jump", "bst");
 
@@ -153,13 +117,13 @@ int main(int argc, char** argv)
         BroadcastMessage(WorldObjectList, MSG_TICK);
         RemoveFlaggedObjects(WorldObjectList, OBJECT_DELETE, WorldLocale);
         const MATRIX& m = skate->transform;
-        track.push_back({Units(VectorLength(&state->velocity)), ForwardHeading(m)});
+        track.push_back({SandboxUnits(VectorLength(&state->velocity)), ForwardHeading(m)});
         if (tick % every == 0 || tick + 1 == length) {
             char keys[16];
             PrintKeys(keys, sizeof keys);
             int32_t ground = GroundHeight(m.w[3], m.w[7], nullptr);
-            printf("%5u %7s %9.2f %9.2f %8.2f %7.3f %8.2f %7d %6d %5u %4u\n", tick, keys, Units(m.w[3]),
-                   Units(m.w[7]), Units(WrapSub(ground, m.w[11])), track.back().speed, track.back().heading,
+            printf("%5u %7s %9.2f %9.2f %8.2f %7.3f %8.2f %7d %6d %5u %4u\n", tick, keys, SandboxUnits(m.w[3]),
+                   SandboxUnits(m.w[7]), SandboxUnits(WrapSub(ground, m.w[11])), track.back().speed, track.back().heading,
                    state->energy, state->ballField, state->jump, state->boost);
         }
     }
@@ -171,12 +135,6 @@ int main(int argc, char** argv)
 
     LocalShip = nullptr;
     DropSkate(skate);
-    FreeField(CurrentField);
-    ListDestroy(WorldObjectList);
-    LOCALE_destroy(WorldLocale);
-    LOCALE_destroy(BackgroundLocale);
-    LOCALE_destroy(FlatLocale);
-    while (ThePspace->templates) TPL_destroy(static_cast<TPL*>(ThePspace->templates->value));
-    PSPACE_destroy(ThePspace);
+    SandboxCloseWorld();
     return 0;
 }

@@ -38,6 +38,7 @@
 #include "match/skate_links.h"
 #include "match/surface.h"
 #include "match/world_refs.h"
+#include "tools/sandbox/sandbox_world.h"
 #include "tools/matchbox/autopilot.h"
 
 namespace {
@@ -55,37 +56,6 @@ const uint32_t CHARGE_TICKS = 30;        // a full-strength shot
 uint32_t ClockMs = 0;
 uint32_t SandboxClock() { return ClockMs; }
 
-double Units(int32_t v) { return v / 65536.0; }
-
-bool MakeWorld() {
-    ThePspace = PSPACE_construct(20000, 400);
-    if (!ThePspace) return false;
-#ifdef _WIN32
-    const char* palette = "material\\crater.ppl";
-#else
-    const char* palette = "material/crater.ppl";
-    // Skates name ".\Template\..."; a case-sensitive host needs that folder.
-    std::error_code ignored;
-    if (!std::filesystem::exists("Template") && std::filesystem::exists("template"))
-        std::filesystem::create_directory_symlink("template", "Template", ignored);
-    // Materials open "MATERIAL\NAME.EXT" as one file name here.
-    for (const auto& entry : std::filesystem::directory_iterator("material", ignored)) {
-        std::string name = entry.path().filename().string();
-        for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        const std::string windows = "MATERIAL\\" + name;
-        if (!std::filesystem::exists(windows)) std::filesystem::create_symlink(entry.path(), windows, ignored);
-    }
-#endif
-    if (!PSPACE_load_palette(ThePspace, palette)) {
-        fprintf(stderr, "zxmatch: no palette %s: %s\n", palette, ThePspace->errorText);
-        return false;
-    }
-    WorldLocale = LOCALE_construct(ThePspace, WORLD_LOCALE_PLACES);
-    BackgroundLocale = LOCALE_construct(ThePspace, BACKGROUND_LOCALE_PLACES);
-    FlatLocale = LOCALE_construct(ThePspace, FLAT_LOCALE_PLACES);
-    WorldObjectList = CreateList();
-    return WorldLocale && BackgroundLocale && FlatLocale && WorldObjectList && InitCollisions();
-}
 
 bool LoadBallTemplates() {
     BallTemplate = LoadTemplateRef(".\\template\\ball.tpl");
@@ -152,8 +122,8 @@ void Take(SkateView* v) {
 }
 
 void Event(uint32_t tick, const char* who, const char* what, const GameObject* at) {
-    printf("%5u  %-8s %-28s at (%8.1f, %8.1f)\n", tick, who, what, Units(at->transform.w[3]),
-           Units(at->transform.w[7]));
+    printf("%5u  %-8s %-28s at (%8.1f, %8.1f)\n", tick, who, what, SandboxUnits(at->transform.w[3]),
+           SandboxUnits(at->transform.w[7]));
 }
 
 void ReportSkateEvents(uint32_t tick, SkateView* v) {
@@ -188,20 +158,13 @@ int main(int argc, char** argv) {
         fprintf(stderr, "zxmatch: TICKS >= 1\n");
         return 2;
     }
-    std::error_code failed;
-    std::filesystem::current_path(args[0], failed);
-    if (failed) {
-        fprintf(stderr, "zxmatch: no folder %s\n", args[0]);
+    if (!SandboxOpenWorld("zxmatch", args[0], args[1])) return 1;
+    if (!InitCollisions()) {
+        fprintf(stderr, "zxmatch: out of memory\n");
         return 1;
     }
-    if (!MakeWorld()) return 1;
     if (!LoadBallTemplates()) {
         fprintf(stderr, "zxmatch: no ball templates in %s: %s\n", args[0], ThePspace->errorText);
-        return 1;
-    }
-    CurrentField = LoadField(args[1]);
-    if (!CurrentField) {
-        fprintf(stderr, "zxmatch: cannot load field %s\n", args[1]);
         return 1;
     }
     SetGameRules(&SANDBOX_RULES);
@@ -241,10 +204,10 @@ int main(int argc, char** argv) {
     const SkateRecord& k = static_cast<ShipState*>(driver->state)->skate;
     printf("field %s: %s; skate %s: radius %.1f grab %.1f/%.1f shot %.1f/%.1f strength %.3f offense %.4f "
            "defense %.3f drag %.3f\n",
-           args[1], CurrentField->secondLine, args[2], Units(k.Radius),
-           Units(k.GrabBallDistance), Units(k.GrabFieldSize), Units(k.ShootBallDistance), Units(k.ShotFieldSize),
-           Units(k.GrabStrength), Units(k.OffenseShotStrength), Units(k.DefenseShotStrength),
-           Units(k.BallDragFactor));
+           args[1], CurrentField->secondLine, args[2], SandboxUnits(k.Radius),
+           SandboxUnits(k.GrabBallDistance), SandboxUnits(k.GrabFieldSize), SandboxUnits(k.ShootBallDistance), SandboxUnits(k.ShotFieldSize),
+           SandboxUnits(k.GrabStrength), SandboxUnits(k.OffenseShotStrength), SandboxUnits(k.DefenseShotStrength),
+           SandboxUnits(k.BallDragFactor));
 
     Autopilot pilot = {PHASE_CHASE, SHOOT_FROM_Y, CHARGE_TICKS, 0};
     char lines[3][MESSAGE_LINE_BYTES] = {};
@@ -276,11 +239,11 @@ int main(int argc, char** argv) {
         if (tick % 60 == 0) {
             const auto* s = static_cast<const ShipState*>(driver->state);
             printf("%5u  -- %-6s red (%7.1f, %7.1f) ball (%7.1f, %7.1f, %6.1f) speed %5.2f field %2d\n", tick,
-                   PhaseName(pilot.phase), Units(driver->transform.w[3]), Units(driver->transform.w[7]),
-                   Units(TheBall->transform.w[3]), Units(TheBall->transform.w[7]),
-                   Units(WrapSub(GroundHeight(TheBall->transform.w[3], TheBall->transform.w[7], nullptr),
+                   PhaseName(pilot.phase), SandboxUnits(driver->transform.w[3]), SandboxUnits(driver->transform.w[7]),
+                   SandboxUnits(TheBall->transform.w[3]), SandboxUnits(TheBall->transform.w[7]),
+                   SandboxUnits(WrapSub(GroundHeight(TheBall->transform.w[3], TheBall->transform.w[7], nullptr),
                                  TheBall->transform.w[11])),
-                   Units(FastLength(&s->velocity)), s->ballField);
+                   SandboxUnits(FastLength(&s->velocity)), s->ballField);
         }
     }
     printf("final score red %d : blue %d\n", TeamScore[0], TeamScore[1]);
@@ -290,13 +253,7 @@ int main(int argc, char** argv) {
     TheBall->flags = OBJECT_DELETE;
     RemoveFlaggedObjects(WorldObjectList, 0xFFFFFFFFu, WorldLocale);
     TheBall = nullptr;
-    FreeField(CurrentField);
     FreeCollisions();
-    ListDestroy(WorldObjectList);
-    LOCALE_destroy(WorldLocale);
-    LOCALE_destroy(BackgroundLocale);
-    LOCALE_destroy(FlatLocale);
-    while (ThePspace->templates) TPL_destroy(static_cast<TPL*>(ThePspace->templates->value));
-    PSPACE_destroy(ThePspace);
+    SandboxCloseWorld();
     return 0;
 }

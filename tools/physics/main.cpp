@@ -24,28 +24,9 @@
 #include "match/skate_file.h"
 #include "match/surface.h"
 #include "match/world_refs.h"
+#include "tools/sandbox/sandbox_world.h"
 
 namespace {
-double Units(int32_t v) { return v / 65536.0; }
-
-bool MakeWorld() {
-    ThePspace = PSPACE_construct(20000, 400);
-    if (!ThePspace) return false;
-#ifdef _WIN32
-    const char* palette = "material\\crater.ppl";
-#else
-    const char* palette = "material/crater.ppl";
-#endif
-    if (!PSPACE_load_palette(ThePspace, palette)) {
-        fprintf(stderr, "zxphysics: no palette %s: %s\n", palette, ThePspace->errorText);
-        return false;
-    }
-    WorldLocale = LOCALE_construct(ThePspace, WORLD_LOCALE_PLACES);
-    BackgroundLocale = LOCALE_construct(ThePspace, BACKGROUND_LOCALE_PLACES);
-    FlatLocale = LOCALE_construct(ThePspace, FLAT_LOCALE_PLACES);
-    WorldObjectList = CreateList();
-    return WorldLocale && BackgroundLocale && FlatLocale && WorldObjectList;
-}
 
 // The skate as its handler places it: turned -90 degrees about its first
 // axis so that its own +y points up, 30.0 above the ground at the start
@@ -85,24 +66,13 @@ int main(int argc, char** argv) {
         fprintf(stderr, "zxphysics: TICKS >= 0, EVERY >= 1, THRUST 0 .. 128\n");
         return 2;
     }
-    std::error_code failed;
-    std::filesystem::current_path(argv[1], failed);
-    if (failed) {
-        fprintf(stderr, "zxphysics: no folder %s\n", argv[1]);
-        return 1;
-    }
-    if (!MakeWorld()) return 1;
-    CurrentField = LoadField(argv[2]);
-    if (!CurrentField) {
-        fprintf(stderr, "zxphysics: cannot load field %s\n", argv[2]);
-        return 1;
-    }
+    if (!SandboxOpenWorld("zxphysics", argv[1], argv[2])) return 1;
     printf("field %s: %s, grid %d x %d, %d obstacles\n", argv[2], CurrentField->secondLine, CurrentField->gridWidth,
            CurrentField->gridDepth, CurrentField->obstacleCount);
     GameObject* skate = CreateObject(nullptr);
     if (!skate || !PlaceSkate(skate, argv[3])) return 1;
     ShipState* state = static_cast<ShipState*>(skate->state);
-    printf("skate %s: %s, friction %.4f\n", argv[3], state->skate.name, Units(state->skate.Friction));
+    printf("skate %s: %s, friction %.4f\n", argv[3], state->skate.name, SandboxUnits(state->skate.Friction));
     printf("%6s %9s %9s %9s %8s %8s %7s %7s %7s %7s %7s %7s %4s\n", "tick", "x", "y", "z", "height", "speed", "up.x",
            "up.y", "up.z", "fwd.x", "fwd.y", "fwd.z", "flip");
     VECTOR position = {skate->transform.w[3], skate->transform.w[7], skate->transform.w[11]};
@@ -111,9 +81,9 @@ int main(int argc, char** argv) {
             const int32_t* r = skate->transform.w;
             int32_t ground = GroundHeight(position.x, position.y, nullptr);
             printf("%6ld %9.2f %9.2f %9.2f %8.3f %8.4f %7.4f %7.4f %7.4f %7.4f %7.4f %7.4f %4u\n", t,
-                   Units(position.x), Units(position.y), Units(position.z), Units(WrapSub(ground, position.z)),
-                   Units(VectorLength(&state->velocity)), Units(r[1]), Units(r[5]), Units(r[9]), Units(-r[2]),
-                   Units(-r[6]), Units(-r[10]), state->upsideDown);
+                   SandboxUnits(position.x), SandboxUnits(position.y), SandboxUnits(position.z), SandboxUnits(WrapSub(ground, position.z)),
+                   SandboxUnits(VectorLength(&state->velocity)), SandboxUnits(r[1]), SandboxUnits(r[5]), SandboxUnits(r[9]), SandboxUnits(-r[2]),
+                   SandboxUnits(-r[6]), SandboxUnits(-r[10]), state->upsideDown);
         }
         if (t == ticks) break;
         // Forward thrust along the skate's -z, as the stick gives it.
@@ -131,12 +101,6 @@ int main(int argc, char** argv) {
     free(state);
     skate->state = nullptr;
     DestroyObject(skate);
-    FreeField(CurrentField);
-    ListDestroy(WorldObjectList);
-    LOCALE_destroy(WorldLocale);
-    LOCALE_destroy(BackgroundLocale);
-    LOCALE_destroy(FlatLocale);
-    while (ThePspace->templates) TPL_destroy(static_cast<TPL*>(ThePspace->templates->value));
-    PSPACE_destroy(ThePspace);
+    SandboxCloseWorld();
     return 0;
 }
