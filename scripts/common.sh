@@ -32,7 +32,9 @@ zx_wineprefix() {
   export WINEPREFIX=$ZX_WIN/wineprefix WINEARCH=win32 WINEDEBUG=-all
   if [ ! -f "$WINEPREFIX/system.reg" ]; then
     zx_step "make the Wine prefix $WINEPREFIX"
-    wineboot -i >"$ZX_WIN/wineboot.log" 2>&1 || { cat "$ZX_WIN/wineboot.log"; zx_die "wineboot failed"; }
+    # No .NET or HTML engine is needed, so never offer to download them.
+    WINEDLLOVERRIDES="mscoree,mshtml=" wineboot -i >"$ZX_WIN/wineboot.log" 2>&1 \
+      || { cat "$ZX_WIN/wineboot.log"; zx_die "wineboot failed"; }
     wineserver -w
   fi
 }
