@@ -77,16 +77,11 @@ bool Fill(int frames) {
 int main(int argc, char** argv) {
     int frames = argc > 1 ? atoi(argv[1]) : 2000;
     if (frames < 1) frames = 1;
-    namespace fs = std::filesystem;
-    fs::path data = fs::absolute("zxbench.data");
-    std::error_code ec;
-    fs::create_directories(data, ec);
     std::string error;
-    if (!SceneWriteData(data.string(), &error)) {
+    if (!SceneEnterData(std::filesystem::absolute("zxbench.data").string(), &error)) {
         fprintf(stderr, "zxbench_render: %s\n", error.c_str());
         return 1;
     }
-    fs::current_path(data, ec);
     bool ok = Standard(frames) && Fill(frames);
     return ok ? 0 : 1;
 }

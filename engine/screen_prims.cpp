@@ -1,6 +1,7 @@
 #include "engine/screen_prims.h"
 
 #include <cstring>
+#include <utility>
 
 #include "engine/fixed.h"
 #include "engine/log.h"
@@ -159,25 +160,25 @@ int32_t EdgeStep(EdgeRecord* e) {
     return 1;
 }
 
+// The run of an edge record's line, from its column to the next, in
+// ascending order.
+static void OrderedRun(EdgeRecord* e, int32_t* xa, int32_t* xb) {
+    *xa = e->x >> 16;
+    *xb = NextColumn(e);
+    if (*xb < *xa) std::swap(*xa, *xb);
+}
+
 void GradientRunX(EdgeRecord* e, int32_t colour) {
     if (!InRange(1, e->line, Target.height - 2)) return;
-    int32_t xa = e->x >> 16, xb = NextColumn(e);
-    if (xb < xa) {
-        int32_t t = xa;
-        xa = xb;
-        xb = t;
-    }
+    int32_t xa, xb;
+    OrderedRun(e, &xa, &xb);
     RowRun(e->line, Clamp(xa, 0, INT32_MAX), Clamp(xb, INT32_MIN, Target.width - 1), colour, true);
 }
 
 void GradientRunXMin(EdgeRecord* e, int32_t width, int32_t colour) {
     if (!InRange(1, e->line, Target.height - 2)) return;
-    int32_t xa = e->x >> 16, xb = NextColumn(e);
-    if (xb < xa) {
-        int32_t t = xa;
-        xa = xb;
-        xb = t;
-    }
+    int32_t xa, xb;
+    OrderedRun(e, &xa, &xb);
     if (static_cast<int64_t>(xa) + xb < width) xb = WrapAdd(xa, width);
     RowRun(e->line, Clamp(xa, 0, INT32_MAX), Clamp(xb, INT32_MIN, Target.width - 1), colour, false);
 }

@@ -136,3 +136,21 @@ zxh_fail() {
   [ -f "$ZXH_WORK/zintrix.log" ] && sed 's/^/  log: /' "$ZXH_WORK/zintrix.log"
   exit 1
 }
+
+# For test scripts: runs PROGRAM (copied into ZXH_WORK) with ARG until its
+# debug log matches READY, takes the screenshot $ZXH_WORK/shot.png (a copy
+# lands in the Windows build tree, or $ZX_SHOT_DIR, as e2e_NAME.png), then
+# waits for the program to end and fails unless it exits with 0, logs
+# "<program>: done" and showed no message box.
+zxh_show_and_shoot() {   # program.exe arg ready-regex name seconds
+  local exe=$1 arg=$2 ready=$3 name=$4 seconds=$5 stem=${1%.exe}
+  zxh_start "$ZXH_WORK" "$exe" "$arg" || zxh_fail "could not start"
+  zxh_wait_log "$ZXH_WORK/zintrix.log" "$ready" "$seconds" || zxh_fail "no '$ready' in the log"
+  sleep 2
+  zxh_screenshot "$ZXH_WORK/shot.png" || zxh_fail "no screenshot"
+  cp "$ZXH_WORK/shot.png" "${ZX_SHOT_DIR:-$ZX_WIN}/e2e_$name.png" 2>/dev/null
+  zxh_wait_exit 120 || zxh_fail "$stem did not end"
+  [ "$ZXH_RC" = 0 ] || zxh_fail "$stem exited with $ZXH_RC"
+  grep -q "$stem: done" "$ZXH_WORK/zintrix.log" || zxh_fail "no clean end in the log"
+  [ ! -s "$ZXH_DIR/boxes.txt" ] || zxh_fail "message boxes appeared: $(cat "$ZXH_DIR/boxes.txt")"
+}

@@ -10,16 +10,7 @@ EXE=${1:?zxdemo.exe}
 
 zxh_test_setup "$EXE"
 work=$ZXH_WORK
-zxh_start "$work" zxdemo.exe 900 || zxh_fail "could not start"
-zxh_wait_log "$work/zintrix.log" 'display running' 90 || zxh_fail "the display did not start"
-zxh_wait_log "$work/zintrix.log" 'first frame shown' 30 || zxh_fail "no frame was shown"
-sleep 2
-zxh_screenshot "$work/shot.png" || zxh_fail "no screenshot"
-cp "$work/shot.png" "${ZX_SHOT_DIR:-$ZX_WIN}/e2e_demo.png" 2>/dev/null
-zxh_wait_exit 120 || zxh_fail "the demo did not end"
-[ "$ZXH_RC" = 0 ] || zxh_fail "zxdemo exited with $ZXH_RC"
-grep -q 'zxdemo: done' "$work/zintrix.log" || zxh_fail "no clean end in the log"
-[ ! -s "$ZXH_DIR/boxes.txt" ] || zxh_fail "message boxes appeared: $(cat "$ZXH_DIR/boxes.txt")"
+zxh_show_and_shoot zxdemo.exe 900 'first frame shown' demo 120
 
 pic="$work/pic.png"
 convert "$work/shot.png" -crop 320x200+0+0 +repage "$pic"

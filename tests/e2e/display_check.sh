@@ -12,18 +12,10 @@ EXE=${1:?ddcheck.exe}
 zxh_test_setup "$EXE"
 work=$ZXH_WORK
 
-zxh_start "$work" ddcheck.exe 1200 || zxh_fail "could not start"
-zxh_wait_log "$work/zintrix.log" 'display running' 60 || zxh_fail "the display did not start"
-sleep 2
-zxh_screenshot "$work/shot.png" || zxh_fail "no screenshot"
-cp "$work/shot.png" "${ZX_SHOT_DIR:-$ZX_WIN}/e2e_display.png" 2>/dev/null
-zxh_wait_exit 90 || zxh_fail "the program did not end"
-[ "$ZXH_RC" = 0 ] || zxh_fail "ddcheck exited with $ZXH_RC"
-grep -q 'ddcheck: done' "$work/zintrix.log" || zxh_fail "no clean end in the log"
+zxh_show_and_shoot ddcheck.exe 1200 'display running' display 60
 grep -q 'ddcheck: second palette 1' "$work/zintrix.log" || zxh_fail "a second DDSetPalette did not keep the palette"
 pitch=$(tr -d '\r' <"$work/zintrix.log" | sed -n 's/^ddcheck: pitch \([0-9]*\)$/\1/p')
 [ -n "$pitch" ] && [ "$pitch" -ge 320 ] || zxh_fail "the lock gave a row pitch of '$pitch'"
-[ ! -s "$ZXH_DIR/boxes.txt" ] || zxh_fail "message boxes appeared: $(cat "$ZXH_DIR/boxes.txt")"
 
 # The 320x200 picture: find the bounding box of non-black pixels and the
 # colours inside it.

@@ -92,19 +92,14 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR cmdLine, int) {
     OpenDebugLog("zintrix.log");
     LogMessage("zxdemo: %d frames\n", frames);
 
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    const fs::path data = fs::absolute("zxdemo.data", ec);
-    fs::create_directories(data, ec);
     std::string error;
-    if (!SceneWriteData(data.string(), &error)) {
+    if (!SceneEnterData(std::filesystem::absolute("zxdemo.data").string(), &error)) {
         LogMessage("zxdemo: cannot write the scene data: %s\n", error.c_str());
         CloseDebugLog();
         return 1;
     }
-    fs::current_path(data, ec);
     Scene scene;
-    if (ec || !SceneBuild(&scene, "standard", nullptr)) {
+    if (!SceneBuild(&scene, "standard", nullptr)) {
         LogMessage("zxdemo: the scene could not be built: %s\n", scene.error.c_str());
         SceneDestroy(&scene);
         CloseDebugLog();

@@ -5,11 +5,7 @@
 set(top_speed_ticks 75)  # 1.25 s
 set(half_turn_ticks 75)
 set(stop_ticks 180)      # 3 s
-file(REMOVE_RECURSE ${OUT})
-execute_process(COMMAND ${EMULATOR} ${ZXDATA} ${OUT} RESULT_VARIABLE result OUTPUT_QUIET)
-if(NOT result EQUAL 0)
-  message(FATAL_ERROR "zxdata ${OUT} failed: ${result}")
-endif()
+include(${CMAKE_CURRENT_LIST_DIR}/../fresh_data.cmake)
 foreach(skate Beginner Racer Tank Glider)
   execute_process(COMMAND ${EMULATOR} ${ZXDRIVE} ${OUT} ice.fld ${skate}.skt 60
                   RESULT_VARIABLE result OUTPUT_VARIABLE drove ERROR_VARIABLE failed)

@@ -1,11 +1,7 @@
 # Writes a data set, plays the sandbox with its skate files and fails
 # unless the autopilot skate scores a goal.
 #   cmake -DZXDATA=... -DZXMATCH=... -DEMULATOR=... -DOUT=... -P scores_goal.cmake
-file(REMOVE_RECURSE ${OUT})
-execute_process(COMMAND ${EMULATOR} ${ZXDATA} ${OUT} RESULT_VARIABLE result OUTPUT_QUIET)
-if(NOT result EQUAL 0)
-  message(FATAL_ERROR "zxdata ${OUT} failed: ${result}")
-endif()
+include(${CMAKE_CURRENT_LIST_DIR}/../fresh_data.cmake)
 execute_process(COMMAND ${EMULATOR} ${ZXMATCH} ${OUT} ice.fld Beginner.skt 600 Tank.skt
                 RESULT_VARIABLE result OUTPUT_VARIABLE played ERROR_VARIABLE failed)
 if(NOT result EQUAL 0)

@@ -3,11 +3,7 @@
 # 20 to 26, up axis pointing up, never flipped), and unless full thrust
 # drives it on while it keeps hovering.
 #   cmake -DZXDATA=... -DZXPHYSICS=... -DEMULATOR=... -DOUT=... -P hovers.cmake
-file(REMOVE_RECURSE ${OUT})
-execute_process(COMMAND ${EMULATOR} ${ZXDATA} ${OUT} RESULT_VARIABLE result OUTPUT_QUIET)
-if(NOT result EQUAL 0)
-  message(FATAL_ERROR "zxdata ${OUT} failed: ${result}")
-endif()
+include(${CMAKE_CURRENT_LIST_DIR}/../fresh_data.cmake)
 
 # Runs zxphysics and sets ROW and FIRST to the columns of its last and first
 # rows (tick x y z height speed up.x up.y up.z fwd.x fwd.y fwd.z flip).

@@ -26,16 +26,9 @@ int main(int argc, char** argv) {
     namespace fs = std::filesystem;
     fs::path out = fs::absolute(argv[1]);
     fs::path data = out.parent_path() / "zxscene.data";
-    std::error_code ec;
-    fs::create_directories(data, ec);
     std::string error;
-    if (!SceneWriteData(data.string(), &error)) {
+    if (!SceneEnterData(data.string(), &error)) {
         fprintf(stderr, "zxscene: %s\n", error.c_str());
-        return 1;
-    }
-    fs::current_path(data, ec);
-    if (ec) {
-        fprintf(stderr, "zxscene: cannot enter %s\n", data.string().c_str());
         return 1;
     }
     ScenePose pose = SceneDefaultPose(name);

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 #include "engine/camera.h"
 #include "engine/fixed.h"
@@ -142,6 +143,18 @@ bool SceneWriteData(const std::string& dir, std::string* error) {
         for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         if (!Put(dir, windows, f.bytes, error) || !Put(dir, upper, f.bytes, error)) return false;
 #endif
+    }
+    return true;
+}
+
+bool SceneEnterData(const std::string& dir, std::string* error) {
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    if (!SceneWriteData(dir, error)) return false;
+    std::filesystem::current_path(dir, ec);
+    if (ec) {
+        *error = "cannot enter " + dir;
+        return false;
     }
     return true;
 }

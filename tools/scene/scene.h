@@ -37,6 +37,9 @@ struct Scene {
 // Writes the model set and the palette under dir, with the Windows names
 // the templates use as aliases where the host does not read backslashes.
 bool SceneWriteData(const std::string& dir, std::string* error);
+// Makes the folder dir, writes the scene data into it and makes it the
+// current folder, as the scene programs do before SceneBuild.
+bool SceneEnterData(const std::string& dir, std::string* error);
 
 // The scene names: "standard" (the field, both goals, six skates, the ball,
 // bullets and effects, from behind a skate) and "fill" (large textured
