@@ -103,11 +103,13 @@ TEST_F(GeneratedData, SkatesHoverableAndDrivable) {
 }
 
 TEST_F(GeneratedData, PlayersLoadWithSoundPlayParameters) {
-    ASSERT_EQ(MatchHumanPlayerCount, 2u);
+    ASSERT_EQ(MatchHumanPlayerCount, 6u);  // one per machine of a full network game
     ASSERT_GE(MatchComputerPlayerCount, 8u);
+    std::set<std::string> humanNames;
     for (unsigned i = 0; i < MatchHumanPlayerCount; ++i) {
         PlayerRecord* p = LoadPlayerFile(MatchHumanPlayerFiles[i], PLAYER_LOCAL_HUMAN, nullptr);
         ASSERT_NE(p, nullptr) << MatchHumanPlayerFiles[i];
+        humanNames.insert(p->displayName);
         EXPECT_EQ(p->playerKind, PLAYER_LOCAL_HUMAN);
         EXPECT_STREQ(p->fileName, MatchHumanPlayerFiles[i]);
         SkateRecord* s = LoadSkateFile(p->skateFile, nullptr);
@@ -115,6 +117,7 @@ TEST_F(GeneratedData, PlayersLoadWithSoundPlayParameters) {
         FreeSkateRecord(s);
         FreePlayerRecord(p);
     }
+    EXPECT_EQ(humanNames.size(), MatchHumanPlayerCount) << "a network game sorts its roster by name";
     std::set<std::string> parameters;
     for (unsigned i = 0; i < MatchComputerPlayerCount; ++i) {
         PlayerRecord* p = LoadPlayerFile(MatchComputerPlayerFiles[i], PLAYER_COMPUTER, nullptr);

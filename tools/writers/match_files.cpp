@@ -9,7 +9,9 @@
 
 const char* const MatchSkateFiles[] = {"Beginner.skt", "Racer.skt", "Tank.skt", "Glider.skt"};
 const unsigned MatchSkateCount = sizeof MatchSkateFiles / sizeof MatchSkateFiles[0];
-const char* const MatchHumanPlayerFiles[] = {"Player1.ply", "Player2.ply"};
+// One human profile per machine of a full network game, each with its own name.
+const char* const MatchHumanPlayerFiles[] = {"Player1.ply", "Player2.ply", "Player3.ply",
+                                             "Player4.ply", "Player5.ply", "Player6.ply"};
 const unsigned MatchHumanPlayerCount = sizeof MatchHumanPlayerFiles / sizeof MatchHumanPlayerFiles[0];
 const char* const MatchComputerPlayerFiles[] = {"Rookie.ply", "Blocker.ply", "Sniper.ply", "Dasher.ply",
                                                 "Veteran.ply", "Wall.ply", "Trickster.ply", "Ace.ply"};
@@ -144,6 +146,14 @@ const PlayerSpec Players[] = {
      6, 8, 900, 300, 150, 600, 250, 1500, 125, 120, 20, 1, 25, 0x3FF, 0x1FF, 20, "The first human player."},
     {"Player2.ply", "Player Two", 1, "Red Giants", "face2.lbm", "Racer.skt", 30, 100000, 120000, 100000, 80000, 6,
      8, 900, 300, 150, 600, 250, 1500, 125, 120, 20, 1, 25, 0x3FF, 0x1FF, 20, "The second human player."},
+    {"Player3.ply", "Player Three", 1, "Green Hornets", "face3.lbm", "Glider.skt", 30, 100000, 120000, 100000,
+     80000, 6, 8, 900, 300, 150, 600, 250, 1500, 125, 120, 20, 1, 25, 0x3FF, 0x1FF, 20, "The third human player."},
+    {"Player4.ply", "Player Four", 1, "Gold Rush", "face4.lbm", "Tank.skt", 30, 100000, 120000, 100000, 80000, 6,
+     8, 900, 300, 150, 600, 250, 1500, 125, 120, 20, 1, 25, 0x3FF, 0x1FF, 20, "The fourth human player."},
+    {"Player5.ply", "Player Five", 1, "Night Owls", "face5.lbm", "Beginner.skt", 30, 100000, 120000, 100000, 80000,
+     6, 8, 900, 300, 150, 600, 250, 1500, 125, 120, 20, 1, 25, 0x3FF, 0x1FF, 20, "The fifth human player."},
+    {"Player6.ply", "Player Six", 1, "Storm Riders", "face6.lbm", "Racer.skt", 30, 100000, 120000, 100000, 80000,
+     6, 8, 900, 300, 150, 600, 250, 1500, 125, 120, 20, 1, 25, 0x3FF, 0x1FF, 20, "The sixth human player."},
     {"Rookie.ply", "Rookie Rollo", 3, "Academy", "face3.lbm", "Beginner.skt", 40, 70000, 90000, 70000, 60000, 12,
      15, 700, 250, 200, 500, 200, 2000, 90, 60, 40, 30, 18, 0x3F, 0x1F, 30, "Slow to react and prone to slips."},
     {"Blocker.ply", "Brick Blocker", 3, "Stonewall", "face4.lbm", "Tank.skt", 35, 80000, 100000, 90000, 90000, 9,

@@ -1,0 +1,28 @@
+// What network play reads of the parts of the program that are not built
+// yet: the local player's profile (registration), the mirrored-command
+// switch (set-up dialogs), the session picked in the lobby's games list and
+// the voice messages. Each is a stand-in until its owner exists, which then
+// takes it over and deletes it here.
+#ifndef SHELL_PROGRAM_LINKS_H
+#define SHELL_PROGRAM_LINKS_H
+
+#include <cstdint>
+
+#include "match/player_file.h"
+
+// Stand-in until the game program exists: the local player's profile,
+// filled by the registration dialog.
+extern PlayerRecord LocalPlayerRecord;
+// Stand-in until the set-up dialogs exist: 1 while a dialog replays a
+// peer's command, so that nothing is sent back.
+extern uint16_t MirroredCommand;
+// Stand-in until the lobby exists: the DirectPlay session selected in the
+// lobby's games list.
+extern uint32_t LobbySessionId;
+
+// Stand-in until the voice messages exist: takes one checked voice chunk
+// (type 58, its exact length) from sender and drops it.
+void HandleVoiceMessage(uint32_t sender, const uint8_t* message, uint32_t length);
+extern uint32_t VoiceChunksDropped;
+
+#endif
