@@ -99,6 +99,10 @@ int SendForwardMessage(uint32_t origin, uint8_t* message, uint32_t length);
 // Receiving. dialog: the window that owns the network (null while none
 // does); sender: the IPv4 address (UDP) or DirectPlay id.
 void HandleSetupMessage(void* dialog, const uint8_t* message, uint32_t length, uint32_t sender);
+// The set-up pump; with a dialog it first replays the DirectPlay dialog
+// messages that arrived while no dialog owned the network.
 void ProcessSetupQueue(void* dialog);
+enum { PENDING_DIALOG_MESSAGES = 64 };
+uint32_t PendingDialogMessages();
 
 #endif

@@ -23,6 +23,15 @@ void ListRosterOnce()
     RosterListed = 1;
 }
 
+// DirectPlay has no resends: dialog messages that arrive while no dialog
+// owns the network wait here for the next pump that has one.
+struct PendingDialog {
+    uint8_t bytes[sizeof(DialogMessage)];
+    uint32_t sender;
+};
+PendingDialog Pending[PENDING_DIALOG_MESSAGES];
+uint32_t PendingCount = 0;
+
 void HandleDialog(void* dialog, const uint8_t* bytes, uint32_t length, uint32_t sender)
 {
     DialogMessage d;
@@ -30,8 +39,17 @@ void HandleDialog(void* dialog, const uint8_t* bytes, uint32_t length, uint32_t 
     LogLevelMessage(16, "DialogMessage\n");
     if (!dialog) {
         // Nothing can replay it now (the delay measurement owns the
-        // network); left unacknowledged, its resend reaches the dialog.
-        LogLevelMessage(4, "DialogMessage without a dialog left for its resend\n");
+        // network). Under UDP it is left unacknowledged, so its resend
+        // reaches the dialog; under DirectPlay it waits.
+        if (UdpInUse()) {
+            LogLevelMessage(4, "DialogMessage without a dialog left for its resend\n");
+        } else if (PendingCount < PENDING_DIALOG_MESSAGES) {
+            std::memcpy(Pending[PendingCount].bytes, bytes, sizeof(DialogMessage));
+            Pending[PendingCount].sender = sender;
+            PendingCount += 1;
+        } else {
+            LogMessage("DialogMessage without a dialog dropped: %d already wait\n", PENDING_DIALOG_MESSAGES);
+        }
         return;
     }
     SendResendMessage(sender, d.seq);
@@ -259,9 +277,17 @@ void HandleSetupMessage(void* dialog, const uint8_t* message, uint32_t length, u
     }
 }
 
+uint32_t PendingDialogMessages() { return PendingCount; }
+
 void ProcessSetupQueue(void* dialog)
 {
     LogLevelMessage(64, "ProcessSetupQueue\n");
+    if (dialog && PendingCount) {
+        uint32_t waiting = PendingCount;
+        PendingCount = 0;
+        for (uint32_t i = 0; i < waiting; ++i)
+            HandleDialog(dialog, Pending[i].bytes, sizeof(DialogMessage), Pending[i].sender);
+    }
     if (UdpInUse()) {
         HandleSocketResends();
         return;

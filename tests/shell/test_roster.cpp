@@ -412,6 +412,26 @@ TEST_F(Roster, DialogActions)
     EXPECT_EQ(dialogCalls.size(), 2u);
 }
 
+TEST_F(Roster, DirectPlayDialogMessagesWaitForADialog)
+{
+    UdpSocket = UDP_SOCKET_CLOSED;  // DirectPlay: no resends to wait for
+    uint8_t b[64];
+    for (uint32_t i = 0; i < PENDING_DIALOG_MESSAGES + 2; ++i) {
+        uint32_t n = BuildDialogMessage(1003, 1027, 0, 0, ("t" + std::to_string(i)).c_str(), b);
+        HandleSetupMessage(nullptr, b, n, 0x3A1F0002);
+    }
+    EXPECT_TRUE(dialogCalls.empty());
+    EXPECT_EQ(PendingDialogMessages(), uint32_t(PENDING_DIALOG_MESSAGES)) << "bounded";
+    ProcessSetupQueue(nullptr);
+    EXPECT_EQ(PendingDialogMessages(), uint32_t(PENDING_DIALOG_MESSAGES)) << "still no dialog";
+    ProcessSetupQueue(dialog);
+    EXPECT_EQ(PendingDialogMessages(), 0u);
+    ASSERT_EQ(dialogCalls.size(), size_t(PENDING_DIALOG_MESSAGES));
+    EXPECT_EQ(dialogCalls[0].text, "t0");
+    EXPECT_EQ(dialogCalls.back().text, "t" + std::to_string(PENDING_DIALOG_MESSAGES - 1));
+    EXPECT_TRUE(sent.empty());
+}
+
 TEST_F(Roster, DialogSendersHonourTheSwitches)
 {
     AddNetworkPlayer(0);
