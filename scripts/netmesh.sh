@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Several machines on one host for tests where each must own a fixed port:
 # N network namespaces on one bridge (addresses 10.77.0.1 .. 10.77.0.N), each
-# with its own Wine prefix (hard-linked from the build's, registry files
-# copied) and its own virtual display, and optionally a loss of incoming UDP
+# with its own Wine prefix (hard-linked from the build's where it can, registry
+# files copied) and its own virtual display, and optionally a loss of incoming UDP
 # datagrams on port 1293 through nftables. Needs root.
 #
 #   netmesh.sh up NAME N [LOSS_PERCENT]   make the machines (NAME: 1-8 letters or digits)
@@ -69,7 +69,10 @@ NFT
     fi
     # The prefix: hard links, but registry files of its own, which Wine
     # rewrites.
-    cp -al "$SOURCE_PREFIX" "$dir/prefix$i"
+    cp -al "$SOURCE_PREFIX" "$dir/prefix$i" 2>/dev/null || {
+      rm -rf "$dir/prefix$i"  # another file system: a full copy
+      cp -a "$SOURCE_PREFIX" "$dir/prefix$i"
+    }
     for reg in "$SOURCE_PREFIX"/*.reg; do
       cp --remove-destination "$reg" "$dir/prefix$i/"
     done
