@@ -76,7 +76,13 @@ int main(int argc, char** argv)
     c.lpszClassName = "ZxNetBench";
     RegisterClassA(&c);
     HWND window = CreateWindowA("ZxNetBench", "bench", 0, 0, 0, 10, 10, nullptr, nullptr, c.hInstance, nullptr);
-    if (!window || !InitSockets(window, WM_NETMESSAGE, FD_READ)) {
+    // Another build tree's test run may hold the port for a moment.
+    bool open = false;
+    for (int i = 0; window && i < 40 && !open; ++i) {
+        open = InitSockets(window, WM_NETMESSAGE, FD_READ);
+        if (!open) Sleep(250);
+    }
+    if (!open) {
         fprintf(stderr, "zxbench_netloop: cannot open the UDP port %d\n", NET_PORT);
         return 1;
     }

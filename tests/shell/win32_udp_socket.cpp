@@ -56,6 +56,17 @@ bool WaitForNotification()
 
 uint32_t Loopback() { return inet_addr("127.0.0.1"); }
 
+// Another build tree's test run on this machine may hold port 1293 for a
+// moment; try for up to ten seconds.
+bool StartSockets(HWND window)
+{
+    for (int i = 0; i < 40; ++i) {
+        if (InitSockets(window, WM_NETMESSAGE, NET_FD_READ)) return true;
+        Sleep(250);
+    }
+    return false;
+}
+
 struct UdpSocketEdge : ::testing::Test {
     HWND window = nullptr;
     void SetUp() override
@@ -75,7 +86,7 @@ struct UdpSocketEdge : ::testing::Test {
 
 TEST_F(UdpSocketEdge, SendsToItsOwnPortReadsAndAcknowledges)
 {
-    ASSERT_EQ(InitSockets(window, WM_NETMESSAGE, NET_FD_READ), 1);
+    ASSERT_TRUE(StartSockets(window));
     EXPECT_NE(UdpSocket, UDP_SOCKET_CLOSED);
     EXPECT_EQ(SendSequence, 0);
     NetAddress nothing{};
@@ -132,7 +143,7 @@ TEST_F(UdpSocketEdge, SendsToItsOwnPortReadsAndAcknowledges)
 
 TEST_F(UdpSocketEdge, NotificationsMoveToAnotherWindow)
 {
-    ASSERT_EQ(InitSockets(window, WM_NETMESSAGE, NET_FD_READ), 1);
+    ASSERT_TRUE(StartSockets(window));
     HWND second = MakeWindow();
     ASSERT_EQ(SocketSetAsyncMessage(second, WM_NETMESSAGE, NET_FD_READ), 1);
     NetAddress self = PeerAddress(Loopback());
@@ -154,7 +165,12 @@ TEST_F(UdpSocketEdge, StartOnAHeldPortFailsClosedThenALaterStartWorks)
     local.sin_family = AF_INET;
     local.sin_port = htons(NET_PORT);
     local.sin_addr.s_addr = htonl(INADDR_ANY);
-    ASSERT_EQ(bind(holder, reinterpret_cast<sockaddr*>(&local), sizeof local), 0);
+    bool held = false;
+    for (int i = 0; i < 40 && !held; ++i) {
+        held = bind(holder, reinterpret_cast<sockaddr*>(&local), sizeof local) == 0;
+        if (!held) Sleep(250);
+    }
+    ASSERT_TRUE(held);
 
     EXPECT_EQ(InitSockets(window, WM_NETMESSAGE, NET_FD_READ), 0);
     EXPECT_EQ(UdpSocket, UDP_SOCKET_CLOSED);
@@ -166,7 +182,7 @@ TEST_F(UdpSocketEdge, StartOnAHeldPortFailsClosedThenALaterStartWorks)
 
     closesocket(holder);
     WSACleanup();
-    ASSERT_EQ(InitSockets(window, WM_NETMESSAGE, NET_FD_READ), 1);
+    ASSERT_TRUE(StartSockets(window));
     EXPECT_NE(UdpSocket, UDP_SOCKET_CLOSED);
     EXPECT_NE(ResendList, nullptr);
     EXPECT_EQ(ShutdownSockets(), 1);
