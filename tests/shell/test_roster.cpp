@@ -2,10 +2,12 @@
 // seam and a recording dialog seam: adding players, sorting, the relay from
 // each role, malformed record messages, dialog actions, delay answers and
 // acknowledgements.
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "engine/log.h"
 #include "match/net_seams.h"
 #include "shell/dialog_seams.h"
 #include "shell/net_message.h"
@@ -568,6 +570,94 @@ TEST(BareFileNames, Table)
     };
     for (auto& c : cases) EXPECT_EQ(IsBareFileName(c.name), c.bare) << c.name;
     EXPECT_EQ(IsBareFileName(nullptr), 0);
+}
+
+}  // namespace
+
+namespace {
+
+std::string ReadAll(const char* path)
+{
+    std::string text;
+    if (FILE* f = fopen(path, "rb")) {
+        char b[4096];
+        size_t n;
+        while ((n = fread(b, 1, sizeof b, f)) > 0) text.append(b, n);
+        fclose(f);
+    }
+    return text;
+}
+
+// The lines the roster, the handler and the UDP core write, each after the
+// step that writes it.
+TEST_F(Roster, LogLines)
+{
+    ASSERT_NE(OpenDebugLog("setup.log"), nullptr);
+    uint32_t savedLevel = GetDebugLevel();
+    SetDebugLevel(0xFFFFFFFFu);
+    struct Case {
+        const char* line;
+        void (*step)(Roster*);
+    } cases[] = {
+        {"Level 80 Message:  InitNetPlayers\n", [](Roster*) { InitNetPlayers(); }},
+        {"Level 4000 Message:  AddLocal\n", [](Roster*) { AddNetworkPlayer(0); }},
+        {"Level 4000 Message:  AddRemote\n", [](Roster*) { AddNetworkPlayer(B); }},
+        {"Level 4000 Message:  Already Added\n", [](Roster*) { AddNetworkPlayer(B); }},
+        {"Level 1 Message:  SocketSend to 200000a 51 0\n", [](Roster*) { SendStartMessaage(); }},
+        {"Level 8 Message:  \tSendStartMessaage\n", [](Roster*) { SendStartMessaage(); }},
+        {"Level 4 Message:  Setup other message 59\n",
+         [](Roster* t) {
+             uint8_t b[3] = {59, 0, 0};
+             HandleSetupMessage(t->dialog, b, 3, B);
+         }},
+        {"Setup message 51 of length 4 dropped\n",
+         [](Roster* t) {
+             uint8_t b[4] = {51, 0, 0, 0};
+             HandleSetupMessage(t->dialog, b, 4, B);
+         }},
+        {"Level 4 Message:  Start message\n",
+         [](Roster* t) {
+             uint8_t b[3] = {51, 9, 0};
+             HandleSetupMessage(t->dialog, b, 3, B);
+         }},
+        {"Level 2 Message:  \tSendResendMessage 9\n", [](Roster*) {}},
+        {"Level 200 Message:  OTHER\n",
+         [](Roster* t) {
+             uint8_t b[64];
+             uint32_t n = BuildDialogMessage(1, 16, 0, 0, nullptr, b);
+             HandleSetupMessage(t->dialog, b, n, B);
+         }},
+        {"Level 2 Message:  ResendMessage 0\n",
+         [](Roster* t) {
+             uint8_t b[3];
+             BuildResendMessage(0, b);
+             HandleSetupMessage(t->dialog, b, 3, B);
+         }},
+        {"Level 2 Message:  SocketResend Cleared\n", [](Roster*) {}},
+        {"Resend given up 51 1\n",
+         [](Roster*) {
+             for (int i = 0; i <= RESEND_LIMIT; ++i) {
+                 UdpFixture::now += RESEND_INTERVAL_MS;
+                 HandleSocketResends();
+             }
+         }},
+        {"SocketSend refused length 513\n",
+         [](Roster*) {
+             uint8_t b[600] = {NET_DIALOG};
+             NetAddress a = PeerAddress(B);
+             SocketSend(&a, b, 513, SEND_PLAIN);
+         }},
+        {"Level 80 Message:  SortNetworkPlayers\n", [](Roster*) { SortNetworkPlayers(); }},
+    };
+    for (const Case& c : cases) {
+        c.step(this);
+        EXPECT_NE(ReadAll("setup.log").find(c.line), std::string::npos) << c.line;
+    }
+    for (int i = 0; i < 4; ++i) AddNetworkPlayer(0x0A000000u + uint32_t(i));
+    EXPECT_EQ(AddNetworkPlayer(0x0B000000u), 0);
+    EXPECT_NE(ReadAll("setup.log").find("Level 4000 Message:  No room to add\n"), std::string::npos);
+    SetDebugLevel(savedLevel);
+    CloseDebugLog();
 }
 
 }  // namespace
