@@ -26,7 +26,7 @@ int Take(const uint8_t* bytes, uint32_t length, uint8_t typeA, uint8_t typeB, ui
 void CopyName(char* field, const char* name)
 {
     std::memset(field, 0, NET_RECORD_NAME_BYTES);
-    if (name) std::strncpy(field, name, NET_RECORD_NAME_BYTES - 1);
+    if (name) std::memcpy(field, name, strnlen(name, NET_RECORD_NAME_BYTES - 1));
 }
 
 void PackMotionCommon(const PeriodicMotion& m, int16_t angles[3], int16_t position[3], int16_t spinAngles[3],
@@ -82,7 +82,7 @@ uint32_t VoiceChunkSize(uint32_t totalLength, uint32_t chunk)
     uint32_t offset = chunk * VOICE_CHUNK_BYTES;
     if (offset >= totalLength) return 0;
     uint32_t left = totalLength - offset;
-    return left < VOICE_CHUNK_BYTES ? left : VOICE_CHUNK_BYTES;
+    return left < uint32_t(VOICE_CHUNK_BYTES) ? left : uint32_t(VOICE_CHUNK_BYTES);
 }
 
 int NetMessageLengthValid(const uint8_t* bytes, uint32_t length)
@@ -263,7 +263,7 @@ uint32_t BuildDialogMessage(uint32_t controlId, uint32_t action, uint32_t wParam
     m.action = action;
     m.wParam = wParam;
     m.lParam = lParam;
-    if (text) std::strncpy(m.text, text, NET_DIALOG_TEXT_BYTES);
+    if (text) std::memcpy(m.text, text, strnlen(text, NET_DIALOG_TEXT_BYTES));  // not terminated at 20
     return Emit(m, out);
 }
 

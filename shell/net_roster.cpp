@@ -34,7 +34,7 @@ void ClearSlot(NetPlayer* slot)
 void CopyName(char* field, const char* name)
 {
     std::memset(field, 0, NET_NAME_BYTES);
-    if (name) std::strncpy(field, name, NET_NAME_BYTES - 1);
+    if (name) std::memcpy(field, name, strnlen(name, NET_NAME_BYTES - 1));
 }
 
 // Names first, then file names, byte-wise unsigned.

@@ -337,7 +337,9 @@ TEST_F(Roster, MalformedRecordMessagesChangeNothing)
         EXPECT_EQ(NetPlayerCount, 3) << c.name;
         for (const NetPlayer& s : NetPlayers) {
             EXPECT_EQ(s.record, nullptr) << c.name;
-            if (s.kind == NET_SLOT_REMOTE) EXPECT_EQ(s.recordFlags, 0) << c.name;
+            if (s.kind == NET_SLOT_REMOTE) {
+                EXPECT_EQ(s.recordFlags, 0) << c.name;
+            }
         }
     }
     // Unterminated names come out cut at 63 and terminated.

@@ -147,7 +147,9 @@ TEST_F(UdpCore, ModesSendOnceOrTwice)
         NetAddress a = PeerAddress(PEER_A);
         ASSERT_EQ(SocketSend(&a, m, 7, c.mode), 1);
         ASSERT_EQ(sent.size(), c.datagrams) << c.mode;
-        if (c.datagrams == 2) EXPECT_EQ(sent[0].bytes, sent[1].bytes) << "two identical datagrams";
+        if (c.datagrams == 2) {
+            EXPECT_EQ(sent[0].bytes, sent[1].bytes) << "two identical datagrams";
+        }
         EXPECT_EQ(ResendRecordCount(), c.records) << c.mode;
         EXPECT_EQ(SendSequence, c.records) << "plain modes take no number";
     }
