@@ -2,6 +2,7 @@
 // seam and a recording dialog seam: adding players, sorting, the relay from
 // each role, malformed record messages, dialog actions, delay answers and
 // acknowledgements.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -587,6 +588,8 @@ std::string ReadAll(const char* path)
         while ((n = fread(b, 1, sizeof b, f)) > 0) text.append(b, n);
         fclose(f);
     }
+    // Windows writes the text-mode log with CR LF.
+    text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
     return text;
 }
 
