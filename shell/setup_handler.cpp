@@ -150,7 +150,10 @@ void HandleRecord(const uint8_t* bytes, uint32_t length, uint32_t sender)
             return;
         }
     }
-    if (UdpInUse() && Hosting && relayed == 0) {
+    // The host forwards what its joiners send, each copy (a joiner sends its
+    // records again when it meets a newcomer, and the relay is how the
+    // newcomer learns of it); a machine outside the roster is no joiner.
+    if (UdpInUse() && Hosting && relayed == 0 && NetAddressInRoster(playerNumber)) {
         LogLevelMessage(512, "Forward\n");
         relayed = 1;
         SendForwardMessage(playerNumber, message, length);

@@ -262,6 +262,22 @@ TEST_F(Roster, HostTakesAJoinersRecordAndForwardsIt)
     EXPECT_EQ(NetPlayerCount, 3);
 }
 
+TEST_F(Roster, HostForwardsEveryCopyFromItsJoinersOnly)
+{
+    Hosting = 1;
+    AddNetworkPlayer(0);
+    AddNetworkPlayer(B);
+    AddNetworkPlayer(C);
+    PlayerRecord bob = MakeProfile("Bob", "bob.plr");
+    Deliver(NoAi(bob, 0, 0, 1), B);
+    Deliver(NoAi(bob, 0, 0, 2), B);  // sent again when Bob met a newcomer
+    EXPECT_EQ(Take(NET_REMOTE_PLAYER_NO_AI).size(), 2u) << "each copy reaches the other joiners";
+    sent.clear();
+    Deliver(NoAi(MakeProfile("Eve", "eve.plr"), 0, 0, 1), 0x0900000A);
+    EXPECT_EQ(Take(NET_REMOTE_PLAYER_NO_AI).size(), 0u) << "not a joiner: nothing forwarded";
+    EXPECT_EQ(Take(NET_RESEND).size(), 1u);
+}
+
 TEST_F(Roster, JoinerAddsARelayedNewcomerOnceAndSendsItsRecords)
 {
     JoinedAddress = HOST;
