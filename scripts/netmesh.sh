@@ -9,6 +9,9 @@
 #   netmesh.sh exec NAME I COMMAND...     run COMMAND on machine I with WINEPREFIX and DISPLAY set
 #   netmesh.sh addr NAME I                print machine I's address
 #   netmesh.sh down NAME                  remove everything that up made
+#   netmesh.sh run NAME N LOSS -- COMMAND...
+#                                         up, COMMAND (ZX_MESH_NAME set), then down
+#                                         however COMMAND or up ends
 #
 # The Wine prefix copied is $ZX_MESH_PREFIX (default: build/win/wineprefix).
 set -euo pipefail
@@ -139,5 +142,13 @@ case ${1:-} in
   exec) [ $# -ge 4 ] || die "usage: netmesh.sh exec NAME I COMMAND..."; run_in "$2" "$3" "${@:4}" ;;
   addr) [ $# -eq 3 ] || die "usage: netmesh.sh addr NAME I"; echo "$SUBNET.$3" ;;
   down) [ $# -eq 2 ] || die "usage: netmesh.sh down NAME"; down "$2" ;;
-  *) die "usage: netmesh.sh up|exec|addr|down ..." ;;
+  run)
+    [ $# -ge 6 ] && [ "$5" = "--" ] || die "usage: netmesh.sh run NAME N LOSS -- COMMAND..."
+    check_name "$2"
+    [ ! -e "$(state_dir "$2")" ] || die "a mesh named $2 exists; run: netmesh.sh down $2"
+    trap 'down "$2"' EXIT
+    up "$2" "$3" "$4"
+    ZX_MESH_NAME=$2 "${@:6}"
+    ;;
+  *) die "usage: netmesh.sh up|exec|addr|down|run ..." ;;
 esac
