@@ -26,6 +26,9 @@ const int32_t GOAL_LINE_Y = 1950 << 16;     // the goal lines are y = +-1950.0
 const int32_t GOAL_HALF_WIDTH = 90 << 16;   // a goal counts for |x| < 90.0
 const int32_t GOAL_CHECK_Y = 1800 << 16;    // goals are looked for beyond +-1800.0
 
+// Set by the goal check in the tick of a goal, cleared at the next check.
+extern uint16_t GoalScoredFlag;
+
 struct BallState {
     int32_t timeLeft;           // 16.16, 1.0 at the start of each tick
     VECTOR velocity;            // per tick

@@ -12,7 +12,8 @@
 #include "match/net_seams.h"
 #include "match/resource_seams.h"
 #include "match/rules.h"
-#include "match/session_seams.h"
+#include "match/frame.h"
+#include "match/session.h"
 #include "match/ship_state.h"
 #include "match/skate_links.h"
 #include "match/sound.h"
@@ -103,6 +104,8 @@ Crossing CheckEnd(const BallState* state, int32_t x, int32_t y, int32_t line, in
     return Magnitude32(crossX) >= static_cast<uint32_t>(GOAL_HALF_WIDTH) ? MISSED : SCORED;
 }
 }  // namespace
+
+uint16_t GoalScoredFlag = 0;
 
 void BallGoalCheck(GameObject* ball, BallState* state) {
     GoalScoredFlag = 0;

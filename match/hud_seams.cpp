@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "match/session_seams.h"
+#include "match/session.h"
 #include "match/skate_links.h"
 
 char ScoreboardText[2][MESSAGE_LINE_BYTES] = {{0}, {0}};

@@ -8,25 +8,9 @@
 #include <cstdint>
 
 #include "engine/fixed.h"
+#include "match/session.h"
 
 struct GameObject;
-
-// Eleven words as the rules dialog edits them; a switch is on when non-zero.
-struct RulesRecord {
-    uint32_t offsides;
-    uint32_t creaseViolation;
-    uint32_t scoringPossessionChange;
-    uint32_t multiplePointScoring;
-    uint32_t backwardsScoring;
-    uint32_t bankScoring;         // kept, not acted on by the simulation
-    uint32_t quickScoring;
-    uint32_t clockType;           // the session's
-    uint32_t halfLength;          // minutes, the session's
-    uint32_t overtimeLength;      // minutes, the session's
-    uint32_t possessionChangeTime;  // seconds
-};
-static_assert(sizeof(RulesRecord) == 44, "RulesRecord is eleven words");
-static_assert(offsetof(RulesRecord, possessionChangeTime) == 40, "change time is word 10");
 
 const int32_t OFFSIDE_LINE_Y = 800 << 16;   // team 1 at -800.0, team 2 at +800.0
 const int32_t CREASE_RADIUS = 300 << 16;

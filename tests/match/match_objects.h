@@ -16,7 +16,7 @@
 #include "match/bullet.h"
 #include "match/collide.h"
 #include "match/game_object.h"
-#include "match/session_seams.h"
+#include "match/session.h"
 #include "match/ship_state.h"
 
 inline int32_t Fx(double v) { return static_cast<int32_t>(v * 65536.0 + (v < 0 ? -0.5 : 0.5)); }

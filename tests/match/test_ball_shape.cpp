@@ -7,7 +7,7 @@
 #include "engine/object.h"
 #include "match/ball.h"
 #include "match/resource_seams.h"
-#include "match/session_seams.h"
+#include "match/session.h"
 #include "tests/match/world_fixture.h"
 
 namespace {

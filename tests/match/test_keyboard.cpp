@@ -6,7 +6,8 @@
 
 #include "match/game_object.h"
 #include "match/keyboard.h"
-#include "match/session_seams.h"
+#include "match/frame.h"
+#include "match/session.h"
 #include "match/ship_state.h"
 #include "match/skate_links.h"
 

@@ -8,7 +8,8 @@
 #include "match/field.h"
 #include "match/hud_seams.h"
 #include "match/rules.h"
-#include "match/session_seams.h"
+#include "match/frame.h"
+#include "match/session.h"
 #include "match/skate_links.h"
 #include "tests/match/match_objects.h"
 
