@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "match/skate_links.h"
+#include "match/session.h"
 #include "shell/net_message.h"
 #include "shell/net_roster.h"
 #include "shell/udp_transport.h"

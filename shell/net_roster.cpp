@@ -5,7 +5,7 @@
 
 #include "engine/log.h"
 #include "match/net_seams.h"
-#include "match/skate_links.h"
+#include "match/session.h"
 #include "shell/directplay.h"
 #include "shell/net_message.h"
 #include "shell/program_links.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "engine/log.h"
-#include "match/skate_links.h"
+#include "match/session.h"
 #include "shell/dialog_seams.h"
 #include "shell/directplay.h"
 #include "shell/net_message.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "engine/log.h"
-#include "match/skate_links.h"
+#include "match/session.h"
 #include "shell/net_message.h"
 
 uint32_t UdpSocket = UDP_SOCKET_CLOSED;

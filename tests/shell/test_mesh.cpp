@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "match/net_seams.h"
-#include "match/skate_links.h"
+#include "match/session.h"
 #include "shell/dialog_seams.h"
 #include "shell/net_message.h"
 #include "shell/net_roster.h"

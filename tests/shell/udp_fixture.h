@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "match/skate_links.h"
+#include "match/session.h"
 #include "shell/udp_transport.h"
 
 struct SentDatagram {

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "match/skate_links.h"
+#include "match/session.h"
 #include "shell/net_message.h"
 #include "shell/net_roster.h"
 #include "shell/udp_transport.h"

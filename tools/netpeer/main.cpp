@@ -17,7 +17,7 @@
 #include "engine/log.h"
 #include "match/net_seams.h"
 #include "match/player_file.h"
-#include "match/skate_links.h"
+#include "match/session.h"
 #include "shell/dialog_seams.h"
 #include "shell/net_message.h"
 #include "shell/net_roster.h"
