@@ -8,7 +8,7 @@
 #include "brains/intercept.h"
 #include "match/game_object.h"
 #include "match/player_file.h"
-#include "match/session_seams.h"
+#include "match/session.h"
 #include "match/ship_state.h"
 #include "match/skate.h"
 

@@ -20,7 +20,7 @@
 #include "match/hud_seams.h"
 #include "match/resource_seams.h"
 #include "match/rules.h"
-#include "match/session_seams.h"
+#include "match/session.h"
 #include "match/ship_state.h"
 #include "match/skate_links.h"
 #include "tests/match/world_fixture.h"

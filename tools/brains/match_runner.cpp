@@ -15,7 +15,7 @@
 #include "match/keyboard.h"
 #include "match/player_file.h"
 #include "match/rules.h"
-#include "match/session_seams.h"
+#include "match/session.h"
 #include "match/ship_state.h"
 #include "match/skate.h"
 #include "match/skate_links.h"

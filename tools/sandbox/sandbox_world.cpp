@@ -14,7 +14,7 @@
 #include "match/field.h"
 #include "match/game_object.h"
 #include "match/resource_seams.h"
-#include "match/session_seams.h"
+#include "match/session.h"
 #include "match/skate_links.h"
 #include "match/surface.h"
 #include "match/world_refs.h"
