@@ -9,3 +9,4 @@ void SendPeriodicShipMessage(GameObject*) {}
 void SendPeriodicBallMessage(GameObject*) {}
 void SendBallControlMessage(uint32_t, int32_t) {}
 void SendScoreMessage() {}
+void SendShotMessage(GameObject*) {}

@@ -20,5 +20,7 @@ void SendPeriodicBallMessage(GameObject* ball);
 // restart: 1 when the skate has just taken the ball.
 void SendBallControlMessage(uint32_t skateId, int32_t restart);
 void SendScoreMessage();
+// A computer skate's ball-action word changed (a grab, shot or knock).
+void SendShotMessage(GameObject* skate);
 
 #endif

@@ -17,8 +17,12 @@ enum {
     PLAYER_RECORD_BYTES = 1460,
     PLAYER_NAME_BYTES = 64,
     PLAYER_SHARED_BYTES = 472,   // the part the network carries
-    PLAYER_BRAIN_BYTES = 988,    // working counters of the computer players
+    PLAYER_CHATTER_LINES = 18,   // lines of a chatter file
+    PLAYER_CHATTER_TEXT = 50,    // bytes of each line's buffer
+    PLAYER_CHATTER_COUNTERS = 8,
 };
+
+struct WaveRecord;
 
 struct PlayerRecord {
     char displayName[PLAYER_NAME_BYTES];  // line 2 of the file
@@ -68,8 +72,11 @@ struct PlayerRecord {
     uint32_t FailChance;      // bit mask
     uint32_t HalfFailChance;  // bit mask
     int16_t FailLength;
-    uint16_t padding2;
-    uint8_t brainWork[PLAYER_BRAIN_BYTES];
+    // The computer players' working part: never in a file, zeroed on read.
+    int16_t MistakeCounter;  // >0 frames of inverted controls left, <0 of none
+    char chatterLines[PLAYER_CHATTER_LINES][PLAYER_CHATTER_TEXT];
+    WaveRecord* chatterWaves[PLAYER_CHATTER_LINES];  // null: the line is silent
+    uint16_t ChatterCounters[PLAYER_CHATTER_COUNTERS];
 };
 
 #if UINTPTR_MAX == 0xFFFFFFFFu
@@ -90,7 +97,10 @@ static_assert(offsetof(PlayerRecord, LookAhead) == 452, "LookAhead at 452");
 static_assert(offsetof(PlayerRecord, Delay) == 456, "Delay at 456");
 static_assert(offsetof(PlayerRecord, FailChance) == 460, "FailChance at 460");
 static_assert(offsetof(PlayerRecord, FailLength) == 468, "FailLength at 468");
-static_assert(offsetof(PlayerRecord, brainWork) == PLAYER_SHARED_BYTES, "brain part after 472");
+static_assert(offsetof(PlayerRecord, MistakeCounter) == 470, "mistake counter after the fail length");
+static_assert(offsetof(PlayerRecord, chatterLines) == PLAYER_SHARED_BYTES, "chatter lines after 472");
+static_assert(offsetof(PlayerRecord, chatterWaves) == 1372, "wave handles after the lines");
+static_assert(offsetof(PlayerRecord, ChatterCounters) == 1444, "counters after the waves");
 #endif
 
 // The folder of a player kind: ".\Players\Computer\" (3), ".\Players\Human\"

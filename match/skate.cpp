@@ -39,21 +39,6 @@ char* CopyName(const char* name)
     return copy;
 }
 
-// ".\Template\" + the parts; null when memory runs out.
-OBJECT* LoadShape(const char* prefix, const char* name)
-{
-    const char folder[] = ".\\Template\\";
-    size_t n = strlen(folder) + strlen(prefix) + strnlen(name, SKATE_TEXT_BYTES) + 1;
-    char* path = static_cast<char*>(malloc(n));
-    if (!path) return nullptr;
-    strcpy(path, folder);
-    strcat(path, prefix);
-    strncat(path, name, SKATE_TEXT_BYTES);
-    TPL* tpl = LoadTemplateRef(path);
-    free(path);
-    return tpl ? ShapeConstruct(tpl) : nullptr;
-}
-
 void FreeRecords(ShipState* state)
 {
     free(state->player.description);
@@ -85,7 +70,7 @@ int Create(GameObject* object, HumanShipArgs* args)
     if (ok) {
         for (int k = 0; k < 3; ++k) state->skate.hoverPoints[k] = kHoverPoints[k];
         MATRIX_identity(&state->spin);
-        object->shape = LoadShape(state->team == 1 ? "red" : "blue", state->skate.templateName);
+        object->shape = LoadSkateShape(state->team == 1 ? "red" : "blue", state->skate.templateName);
         ok = object->shape != nullptr;
     }
     if (!ok) {
@@ -97,7 +82,7 @@ int Create(GameObject* object, HumanShipArgs* args)
         FreeHumanShipArgs(args);
         return 1;
     }
-    state->shadow = LoadShape("", state->skate.shadow);
+    state->shadow = LoadSkateShape("", state->skate.shadow);
     OBJECT_clear_face_flags(object->shape, kShapeFaceFlag);
     if (args->kind != SHIP_KIND_LOCAL_HUMAN && WorldLocale) {
         LOCALE_add_instance(WorldLocale, object->shape->instance);
@@ -140,26 +125,6 @@ int Destroy(GameObject* object)
     free(state);
     object->state = nullptr;
     return 0;
-}
-
-void Place(GameObject* object)
-{
-    ShipState* state = static_cast<ShipState*>(object->state);
-    if (!state->shadow) return;
-    INSTANCE* shadow = state->shadow->instance;
-    shadow->local = object->transform;
-    VECTOR normal;
-    int32_t ground = GroundHeight(object->transform.w[3], object->transform.w[7], &normal);
-    MATRIX_translate(&shadow->local, 0, 0, WrapSub(WrapSub(ground, object->transform.w[11]), kShadowLift));
-    INSTANCE_update(shadow);
-}
-
-int Replay(GameObject* object)
-{
-    ShipState* state = static_cast<ShipState*>(object->state);
-    ReplayTrack& track = state->replay;
-    object->transform = track.entries[track.readIndex % REPLAY_ENTRIES];
-    return track.readIndex == track.writeIndex ? 1 : 0;
 }
 
 void Fire(GameObject* object)
@@ -205,6 +170,40 @@ void GoalChatter(GameObject* object)
 
 }  // namespace
 
+OBJECT* LoadSkateShape(const char* prefix, const char* name)
+{
+    const char folder[] = ".\\Template\\";
+    size_t n = strlen(folder) + strlen(prefix) + strnlen(name, SKATE_TEXT_BYTES) + 1;
+    char* path = static_cast<char*>(malloc(n));
+    if (!path) return nullptr;
+    strcpy(path, folder);
+    strcat(path, prefix);
+    strncat(path, name, SKATE_TEXT_BYTES);
+    TPL* tpl = LoadTemplateRef(path);
+    free(path);
+    return tpl ? ShapeConstruct(tpl) : nullptr;
+}
+
+void PlaceSkateShadow(GameObject* object)
+{
+    ShipState* state = static_cast<ShipState*>(object->state);
+    if (!state->shadow) return;
+    INSTANCE* shadow = state->shadow->instance;
+    shadow->local = object->transform;
+    VECTOR normal;
+    int32_t ground = GroundHeight(object->transform.w[3], object->transform.w[7], &normal);
+    MATRIX_translate(&shadow->local, 0, 0, WrapSub(WrapSub(ground, object->transform.w[11]), kShadowLift));
+    INSTANCE_update(shadow);
+}
+
+int ReplaySkateStep(GameObject* object)
+{
+    ShipState* state = static_cast<ShipState*>(object->state);
+    ReplayTrack& track = state->replay;
+    object->transform = track.entries[track.readIndex % REPLAY_ENTRIES];
+    return track.readIndex == track.writeIndex ? 1 : 0;
+}
+
 void HumanShipTick(GameObject* object);  // skate_tick.cpp
 
 HumanShipArgs* MakeHumanShipArgs(uint16_t team, uint16_t kind, VECTOR* start, int32_t heading,
@@ -239,10 +238,10 @@ int HumanShipHandler(GameObject* object, ObjectMessage* message)
         HumanShipTick(object);
         return 0;
     case MSG_PLACE:
-        Place(object);
+        PlaceSkateShadow(object);
         return 0;
     case MSG_REPLAY:
-        return Replay(object);
+        return ReplaySkateStep(object);
     case MSG_ACTION:
         Fire(object);
         return 0;

@@ -13,6 +13,7 @@
 
 struct GameObject;
 struct ObjectMessage;
+struct OBJECT;
 
 enum : uint16_t {
     SHIP_KIND_LOCAL_HUMAN = 1,
@@ -76,5 +77,15 @@ void UpdateBallField(ShipState* state);
 int32_t AimHelpTurn(uint16_t team, const VECTOR* position, const VECTOR* nose, const VECTOR* noseBefore);
 // An angle wrapped into -180 .. +180 degrees.
 int32_t WrapHeading(int32_t angle);
+
+// Shared with the computer players' skates.
+// ".\Template\" + prefix + name made into a shape; null when the template
+// cannot be loaded or memory runs out.
+OBJECT* LoadSkateShape(const char* prefix, const char* name);
+// The shadow under the skate: its transform lowered to 10.0 above the ground.
+void PlaceSkateShadow(GameObject* object);
+// Puts the replay track's entry at the read index into the transform; 1
+// when the read index has caught up with the write index.
+int ReplaySkateStep(GameObject* object);
 
 #endif

@@ -251,7 +251,7 @@ TEST_F(Roster, HostTakesAJoinersRecordAndForwardsIt)
     EXPECT_EQ(slot.record->descLength, 0);
     EXPECT_EQ(slot.record->goals, 17);
     EXPECT_EQ(slot.record->TurnSpeed, 0x30000);
-    EXPECT_EQ(slot.record->brainWork[0], 0) << "allocated zeroed";
+    EXPECT_EQ(slot.record->chatterLines[0][0], 0) << "allocated zeroed";
 
     // A relayed record reaching the host is ignored (only acknowledged).
     sent.clear();

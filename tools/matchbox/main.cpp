@@ -53,22 +53,6 @@ const RulesRecord SANDBOX_RULES = {1, 1, 1, 1, 0, 0, 1, 3, 5, 5, 15};
 const int32_t SHOOT_FROM_Y = 100 << 16;  // just past mid-field
 const uint32_t CHARGE_TICKS = 30;        // a full-strength shot
 
-uint32_t ClockMs = 0;
-uint32_t SandboxClock() { return ClockMs; }
-
-
-bool LoadBallTemplates() {
-    BallTemplate = LoadTemplateRef(".\\template\\ball.tpl");
-    BallShadowTemplate = LoadTemplateRef(".\\template\\ballshad.tpl");
-    BulletTemplate = LoadTemplateRef(".\\template\\bullet.tpl");
-    for (int i = 0; i < 4; ++i) {
-        char name[32];
-        snprintf(name, sizeof name, ".\\template\\boom%d.tpl", i + 1);
-        ImpactTemplates[i] = LoadTemplateRef(name);
-    }
-    return BallTemplate && BallShadowTemplate;
-}
-
 GameObject* MakeSkate(uint16_t team, uint16_t kind, int start, const char* playerFile, const char* skateFile) {
     VECTOR at = CurrentField->startPoints[start];
     return CreateObjectArgs(
@@ -163,7 +147,7 @@ int main(int argc, char** argv) {
         fprintf(stderr, "zxmatch: out of memory\n");
         return 1;
     }
-    if (!LoadBallTemplates()) {
+    if (!SandboxLoadBallTemplates()) {
         fprintf(stderr, "zxmatch: no ball templates in %s: %s\n", args[0], ThePspace->errorText);
         return 1;
     }
@@ -174,13 +158,10 @@ int main(int argc, char** argv) {
     strcpy(ScoreboardText[0], "Red     0");
     strcpy(ScoreboardText[1], "Blue    0");
 
-    TheBall = CreateObject(BallHandler);
-    if (!TheBall) {
+    if (!SandboxMakeBall()) {
         fprintf(stderr, "zxmatch: cannot make the ball\n");
         return 1;
     }
-    MATRIX_set_translation(&TheBall->transform, 0, 0, WrapSub(GroundHeight(0, 0, nullptr), 18 << 16));
-    TheBall->tickStart = {0, 0, TheBall->transform.w[11]};
 
     std::vector<SkateView> views;
     GameObject* driver = MakeSkate(1, SHIP_KIND_LOCAL_HUMAN, 0, PLAYER_FILE, args[2]);
@@ -213,14 +194,8 @@ int main(int argc, char** argv) {
     char lines[3][MESSAGE_LINE_BYTES] = {};
     uint16_t scores[2] = {0, 0};
     for (uint32_t tick = 0; tick < static_cast<uint32_t>(ticks); ++tick) {
-        ClockMs = tick * 1000 / 60;
-        SecondsLeft = (EndClock - ClockMs) / 1000;
-        TicksDone = tick;
         AutopilotKeys(&pilot, driver, TheBall);
-        if (!TheBall->remote) SendObjectMessage(TheBall, MSG_ACTION);
-        BroadcastMessage(WorldObjectList, MSG_TICK);
-        ResolveAllCollisions();
-        RemoveFlaggedObjects(WorldObjectList, OBJECT_DELETE, WorldLocale);
+        SandboxTick(tick);
 
         for (SkateView& v : views) ReportSkateEvents(tick, &v);
         for (int t = 0; t < 2; ++t) {

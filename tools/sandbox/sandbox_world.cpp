@@ -9,8 +9,14 @@
 #include "engine/locale.h"
 #include "engine/pspace.h"
 #include "engine/tpl.h"
+#include "match/ball.h"
+#include "match/collide.h"
 #include "match/field.h"
 #include "match/game_object.h"
+#include "match/resource_seams.h"
+#include "match/session.h"
+#include "match/skate_links.h"
+#include "match/surface.h"
 #include "match/world_refs.h"
 
 bool SandboxOpenWorld(const char* tool, const char* dataDir, const char* fieldName) {
@@ -72,4 +78,37 @@ void SandboxCloseWorld() {
     while (ThePspace->templates) TPL_destroy(static_cast<TPL*>(ThePspace->templates->value));
     PSPACE_destroy(ThePspace);
     ThePspace = nullptr;
+}
+
+uint32_t SandboxClockMs = 0;
+uint32_t SandboxClock() { return SandboxClockMs; }
+
+bool SandboxLoadBallTemplates() {
+    BallTemplate = LoadTemplateRef(".\\template\\ball.tpl");
+    BallShadowTemplate = LoadTemplateRef(".\\template\\ballshad.tpl");
+    BulletTemplate = LoadTemplateRef(".\\template\\bullet.tpl");
+    for (int i = 0; i < 4; ++i) {
+        char name[32];
+        snprintf(name, sizeof name, ".\\template\\boom%d.tpl", i + 1);
+        ImpactTemplates[i] = LoadTemplateRef(name);
+    }
+    return BallTemplate && BallShadowTemplate;
+}
+
+GameObject* SandboxMakeBall() {
+    TheBall = CreateObject(BallHandler);
+    if (!TheBall) return nullptr;
+    MATRIX_set_translation(&TheBall->transform, 0, 0, WrapSub(GroundHeight(0, 0, nullptr), 18 << 16));
+    TheBall->tickStart = {0, 0, TheBall->transform.w[11]};
+    return TheBall;
+}
+
+void SandboxTick(uint32_t tick) {
+    SandboxClockMs = tick * 1000 / 60;
+    SecondsLeft = (EndClock - SandboxClockMs) / 1000;
+    TicksDone = tick;
+    if (TheBall && !TheBall->remote) SendObjectMessage(TheBall, MSG_ACTION);
+    BroadcastMessage(WorldObjectList, MSG_TICK);
+    ResolveAllCollisions();
+    RemoveFlaggedObjects(WorldObjectList, OBJECT_DELETE, WorldLocale);
 }

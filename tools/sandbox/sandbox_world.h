@@ -15,4 +15,21 @@ void SandboxCloseWorld();
 
 inline double SandboxUnits(int32_t v) { return v / 65536.0; }
 
+struct GameObject;
+
+// The match clock of the sandboxes: driven by SandboxTick, read through
+// the MatchClock seam.
+extern uint32_t SandboxClockMs;
+uint32_t SandboxClock();
+
+// The ball's, bullets' and impacts' templates; false without the ball's.
+bool SandboxLoadBallTemplates();
+// TheBall, resting on the ground at the centre of the field; null when it
+// cannot be made.
+GameObject* SandboxMakeBall();
+// One match tick at 60 per second: the clock, the ball's goal check, the
+// tick message to every object, the collisions and the removal of objects
+// flagged for deletion.
+void SandboxTick(uint32_t tick);
+
 #endif

@@ -141,6 +141,12 @@ struct PlayerSpec {
     const char* description;
 };
 
+// Angles are target angles: a skate facing its target sees it near 180, so
+// an accuracy of 172 asks for the nose within 8 degrees of the goal. The
+// computer players were tuned with zxbrains until solo against solo is a
+// game; they differ in reactions (Delay), slips (the fail masks, about one
+// mistake per 2^bits frames of moving), aim and range, and in how soon they
+// fall back to defend (DefenseDistance).
 const PlayerSpec Players[] = {
     {"Player1.ply", "Player One", 1, "Blue Comets", "face1.lbm", "Beginner.skt", 30, 100000, 120000, 100000, 80000,
      6, 8, 900, 300, 150, 600, 250, 1500, 125, 120, 20, 1, 25, 0x3FF, 0x1FF, 20, "The first human player."},
@@ -154,22 +160,22 @@ const PlayerSpec Players[] = {
      6, 8, 900, 300, 150, 600, 250, 1500, 125, 120, 20, 1, 25, 0x3FF, 0x1FF, 20, "The fifth human player."},
     {"Player6.ply", "Player Six", 1, "Storm Riders", "face6.lbm", "Racer.skt", 30, 100000, 120000, 100000, 80000,
      6, 8, 900, 300, 150, 600, 250, 1500, 125, 120, 20, 1, 25, 0x3FF, 0x1FF, 20, "The sixth human player."},
-    {"Rookie.ply", "Rookie Rollo", 3, "Academy", "face3.lbm", "Beginner.skt", 40, 70000, 90000, 70000, 60000, 12,
-     15, 700, 250, 200, 500, 200, 2000, 90, 60, 40, 30, 18, 0x3F, 0x1F, 30, "Slow to react and prone to slips."},
-    {"Blocker.ply", "Brick Blocker", 3, "Stonewall", "face4.lbm", "Tank.skt", 35, 80000, 100000, 90000, 90000, 9,
-     12, 800, 350, 180, 800, 300, 2500, 150, 120, 30, 20, 22, 0xFF, 0x7F, 25, "Stays home and guards the goal."},
-    {"Sniper.ply", "Sal Sniper", 3, "Long Range", "face5.lbm", "Racer.skt", 25, 110000, 110000, 80000, 70000, 3, 6,
-     1200, 300, 150, 600, 250, 1500, 125, 200, 15, 12, 30, 0x3FF, 0x2AA, 15, "Shoots from anywhere, and often."},
-    {"Dasher.ply", "Dee Dasher", 3, "Speedsters", "face6.lbm", "Racer.skt", 30, 120000, 128000, 110000, 100000, 8,
-     10, 850, 320, 160, 550, 220, 1200, 200, 150, 18, 8, 26, 0x1FF, 0xF0, 18, "Flat out all the time."},
-    {"Veteran.ply", "Old Vic", 3, "Veterans", "face7.lbm", "Glider.skt", 28, 95000, 105000, 100000, 90000, 4, 5,
-     950, 280, 140, 650, 260, 1400, 140, 250, 22, 5, 27, 0xFFF, 0x7FF, 12, "Reads the game and rarely errs."},
-    {"Wall.ply", "The Wall", 3, "Stonewall", "face8.lbm", "Tank.skt", 45, 75000, 95000, 100000, 80000, 10, 9, 750,
-     400, 200, 900, 350, 3000, 180, 100, 35, 15, 24, 0x7FF, 0x3F0, 22, "Hard to pass, harder to outrun."},
-    {"Trickster.ply", "Tricky Tam", 3, "Jesters", "face9.lbm", "Glider.skt", 32, 105000, 115000, 120000, 120000, 7,
-     7, 880, 330, 170, 580, 240, 1700, 220, 180, 25, 10, 23, 0x1FF, 0x155, 16, "Slides around defenders."},
-    {"Ace.ply", "Ace Avery", 3, "Champions", "face10.lbm", "Glider.skt", 26, 115000, 125000, 110000, 100000, 2, 3,
-     1000, 310, 150, 620, 250, 1500, 160, 300, 12, 3, 30, 0xFFFF, 0x7FFF, 10, "The best there is."},
+    {"Rookie.ply", "Rookie Rollo", 3, "Academy", "face3.lbm", "Beginner.skt", 22, 90000, 110000, 90000, 70000, 162,
+     160, 1000, 130, 200, 650, 200, 30, 15, 90, 15, 20, 22, 0x7FF, 0x3FF, 20, "Slow to react and prone to slips."},
+    {"Blocker.ply", "Brick Blocker", 3, "Stonewall", "face4.lbm", "Tank.skt", 8, 95000, 128000, 110000, 70000, 168,
+     166, 1500, 150, 180, 450, 300, 50, 25, 120, 20, 10, 24, 0xFFF, 0x7F0, 16, "Stays home and guards the goal."},
+    {"Sniper.ply", "Sal Sniper", 3, "Long Range", "face5.lbm", "Racer.skt", 25, 105000, 115000, 90000, 70000, 166,
+     168, 1300, 110, 150, 700, 250, 40, 20, 150, 16, 8, 30, 0x1FFF, 0xAAA, 12, "Shoots from anywhere, and often."},
+    {"Dasher.ply", "Dee Dasher", 3, "Speedsters", "face6.lbm", "Racer.skt", 30, 115000, 128000, 100000, 90000, 165,
+     164, 900, 120, 160, 900, 220, 30, 20, 150, 18, 6, 26, 0xFFF, 0xF0F, 14, "Flat out all the time."},
+    {"Veteran.ply", "Old Vic", 3, "Veterans", "face7.lbm", "Glider.skt", 28, 105000, 120000, 100000, 90000, 172,
+     172, 1000, 140, 140, 650, 260, 40, 20, 200, 20, 5, 27, 0x7FFF, 0x3FFF, 10, "Reads the game and rarely errs."},
+    {"Wall.ply", "The Wall", 3, "Stonewall", "face8.lbm", "Tank.skt", 8, 95000, 128000, 120000, 70000, 167, 166,
+     1400, 150, 200, 400, 350, 60, 30, 180, 22, 12, 24, 0x1FFF, 0xFF0, 16, "Hard to pass, harder to outrun."},
+    {"Trickster.ply", "Tricky Tam", 3, "Jesters", "face9.lbm", "Glider.skt", 38, 110000, 118000, 100000, 110000, 168,
+     170, 950, 120, 170, 600, 240, 40, 20, 180, 20, 8, 23, 0x3FFF, 0x155, 14, "Slides around defenders."},
+    {"Ace.ply", "Ace Avery", 3, "Champions", "face10.lbm", "Glider.skt", 26, 115000, 125000, 105000, 100000, 174,
+     174, 1100, 120, 150, 620, 250, 40, 25, 240, 16, 3, 30, 0xFFFF, 0x7FFF, 8, "The best there is."},
 };
 
 std::string PlayerFile(const PlayerSpec& p) {

@@ -205,6 +205,31 @@ std::vector<int16_t> Cheer()
     return out;
 }
 
+// A voice-like call for the computer players' chatter: a buzzy tone whose
+// pitch glides from one frequency to another with a slight vibrato, softened
+// by a low-pass, breathed with a little noise and cut into syllables.
+std::vector<int16_t> Call(uint32_t ms, int32_t fromMilliHz, int32_t toMilliHz, uint32_t syllables,
+                          int32_t breath, uint32_t seed)
+{
+    const uint32_t count = kRate * ms / 1000;
+    const uint32_t syllable = count / syllables;
+    std::vector<int16_t> out(count);
+    Noise noise{seed};
+    uint32_t phase = 0;
+    int32_t smooth = 0;
+    for (uint32_t n = 0; n < count; ++n) {
+        int64_t f = fromMilliHz + (int64_t(toMilliHz) - fromMilliHz) * n / count;
+        f += f * Level(Sine(PhaseAt(6, n)), 20) / 32768;  // about 2% of vibrato
+        phase += PhaseStep(uint32_t(f));
+        int32_t v = Saw(phase) / 3 + Sine(phase) / 3 + Sine(phase * 2) / 6;
+        smooth += (v - smooth) / 3;
+        const uint32_t k = n % syllable;
+        int32_t env = n < syllable * syllables ? AttackRelease(k, syllable, syllable / 8 + 1, syllable / 3 + 1) : 0;
+        out[n] = Clip(Level(Level(smooth + Level(noise.Next(), breath), env), 900));
+    }
+    return out;
+}
+
 void PutTag(Bytes* out, const char* tag) { out->insert(out->end(), tag, tag + 4); }
 
 }  // namespace
@@ -249,6 +274,22 @@ std::vector<GameWave> MakeGameWaves()
     waves.push_back({"intro.wav", 16, false, Intro()});
     waves.push_back({"clock.wav", 8, false, Clock()});
     waves.push_back({"cheer1.wav", 16, false, Cheer()});
+    return waves;
+}
+
+std::vector<GameWave> MakeChatterWaves()
+{
+    std::vector<GameWave> waves;
+    waves.push_back({"v_cheer.wav", 8, false, Call(550, 300000, 720000, 1, 60, 11)});   // a rising whoop
+    waves.push_back({"v_yes.wav", 8, false, Call(380, 420000, 560000, 2, 40, 12)});     // "yes-yes"
+    waves.push_back({"v_groan.wav", 8, false, Call(750, 230000, 105000, 1, 120, 13)});  // a falling groan
+    waves.push_back({"v_taunt.wav", 8, false, Call(640, 460000, 380000, 4, 30, 14)});   // "nyah-nyah"
+    waves.push_back({"v_laugh.wav", 8, false, Call(520, 330000, 280000, 4, 260, 15)});  // "ha-ha"
+    waves.push_back({"v_whoa.wav", 8, false, Call(450, 520000, 260000, 1, 90, 16)});    // surprise
+    waves.push_back({"v_grunt.wav", 8, false, Call(220, 150000, 130000, 1, 200, 17)});  // effort
+    waves.push_back({"v_call.wav", 8, false, Call(420, 380000, 470000, 2, 50, 18)});    // "hey, here!"
+    waves.push_back({"v_win.wav", 8, false, Call(900, 330000, 660000, 3, 40, 19)});     // a triumphant call
+    waves.push_back({"v_lose.wav", 8, false, Call(900, 300000, 150000, 2, 150, 20)});   // a long sigh
     return waves;
 }
 

@@ -24,6 +24,10 @@ struct GameWave {
 // bump, ball, catch, shoot, goal, engine, intro, clock and cheer1.
 std::vector<GameWave> MakeGameWaves();
 
+// The short voice calls of the computer players' chatter (cheer, groan,
+// taunt and the rest), written by the chatter files' writer.
+std::vector<GameWave> MakeChatterWaves();
+
 // Writes every game wave as outDir + "/sounds/" + name; false with a line
 // on stderr naming a file that could not be written.
 bool WriteGameWaves(const char* outDir);

@@ -3,6 +3,7 @@
 // unseeded random numbers.
 #include <cstdio>
 
+#include "tools/writers/chatter_files.h"
 #include "tools/writers/data_set.h"
 #include "tools/writers/match_files.h"
 #include "tools/writers/wave_writer.h"
@@ -13,5 +14,7 @@ int main(int argc, char** argv)
         fprintf(stderr, "usage: zxdata OUTDIR\n");
         return 2;
     }
-    return WriteDataSet(argv[1]) && WriteGameWaves(argv[1]) && WriteMatchFiles(argv[1]) ? 0 : 1;
+    return WriteDataSet(argv[1]) && WriteGameWaves(argv[1]) && WriteMatchFiles(argv[1]) && WriteChatterFiles(argv[1])
+               ? 0
+               : 1;
 }

@@ -1,0 +1,65 @@
+// One headless match of computer players in the sandbox world: the ball and
+// a line-up's skates on a field of a data set, run tick by tick on a driven
+// clock with the chatter fired each frame, and the figures that say whether
+// it was a game: goals, possession, changes, shots, passes, chatter and how
+// long any skate was stuck, upside down or holding the ball.
+#ifndef TOOLS_BRAINS_MATCH_RUNNER_H
+#define TOOLS_BRAINS_MATCH_RUNNER_H
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+enum Lineup {
+    LINEUP_SOLO,        // two solo brains, linked to each other
+    LINEUP_HUMAN_SOLO,  // the local human skate on the autopilot against a solo brain
+};
+
+struct MatchSpec {
+    std::string field;   // a file of DATADIR\Fields
+    Lineup lineup = LINEUP_SOLO;
+    uint32_t ticks = 18000;  // five minutes at 60 per second
+    std::string team1;   // player file: computer folder, or the human's for human-solo
+    std::string team2;
+    uint32_t traceEvery = 0;  // print the skates every so many ticks; 0 never
+    std::string mapFile;      // a top view with the tracks; empty none
+};
+
+struct SkateFigures {
+    std::string name;
+    uint16_t team = 0;
+    uint32_t heldTicks = 0;
+    uint32_t longestHold = 0;   // ticks
+    uint32_t longestStuck = 0;  // ticks thrusting while moving less than 50.0 in 5 s
+    uint32_t longestUpsideDown = 0;
+    int32_t shots = 0, passes = 0, goals = 0;
+};
+
+struct MatchFigures {
+    uint32_t ticks = 0;
+    uint16_t score[2] = {0, 0};
+    uint32_t heldTicks = 0;       // some skate held the ball
+    uint32_t teamHeld[2] = {0, 0};
+    uint32_t changes = 0;         // the holder changed
+    uint32_t chatter = 0;         // chatter lines shown
+    std::vector<SkateFigures> skates;
+};
+
+// The limits a match must keep to count as a game.
+struct PlayCriteria {
+    bool failed = false;
+    std::string why;
+};
+PlayCriteria CheckPlay(const MatchSpec& spec, const MatchFigures& figures);
+
+const char* LineupName(Lineup lineup);
+bool ParseLineup(const char* name, Lineup* lineup);
+
+// dataDir absolute. False with a line on stderr when the world, the ball or
+// a skate cannot be made.
+bool RunMatch(const std::string& dataDir, const MatchSpec& spec, MatchFigures* figures);
+
+// The one-line summary of a match.
+std::string MatchLine(const MatchSpec& spec, const MatchFigures& figures);
+
+#endif
