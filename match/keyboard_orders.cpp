@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <initializer_list>
 
+// The teammate brains' tails and state numbers: the orders write them.
+#include "brains/brain_records.h"
 #include "match/game_object.h"
 #include "match/keyboard.h"
 #include "match/session.h"
@@ -12,19 +14,6 @@
 #include "match/skate_links.h"
 
 namespace {
-
-// Brain states that the orders start.
-enum : uint16_t {
-    BRAIN_CHASE_BALL = 6,
-    BRAIN_DEFEND = 8,
-    BRAIN_TEAM_CARRY_BALL = 10,
-    BRAIN_SCREEN_NEARER = 11,
-    BRAIN_SHOOT_NOW = 12,
-    BRAIN_SCREEN_A = 13,
-    BRAIN_GO_TO_GOAL = 15,
-    BRAIN_TRIO_SCREEN_B = 24,
-    BRAIN_TRIO_SCREEN_C = 25,
-};
 
 // Order flag bits of the teammate brains.
 enum : uint32_t {
@@ -35,29 +24,6 @@ enum : uint32_t {
     ORDER_CENTRE_SPOT = 0x200,
     ORDER_RIGHT_SPOT = 0x400,
     ORDER_SPOTS = 0x700,
-};
-
-// The state a teammate brain keeps after the common ShipState: its skates
-// and the ball, then its state word, its shot countdown and its order flags.
-struct PairTeammateTail {
-    GameObject* partner;
-    GameObject* opponentA;
-    GameObject* opponentB;
-    GameObject* ball;
-    uint16_t state;
-    uint16_t shotCountdown;
-    uint32_t orderFlags;
-};
-struct TrioTeammateTail {
-    GameObject* partner1;
-    GameObject* partner2;
-    GameObject* opponentA;
-    GameObject* opponentB;
-    GameObject* opponentC;
-    GameObject* ball;
-    uint16_t state;
-    uint16_t shotCountdown;
-    uint32_t orderFlags;
 };
 
 struct Orders {
@@ -72,7 +38,7 @@ Orders PairOrders(GameObject* teammate)
     ShipState* s = StateOf(teammate);
     if (!s) return {nullptr, nullptr};
     PairTeammateTail* tail = reinterpret_cast<PairTeammateTail*>(s + 1);
-    return {&tail->state, &tail->orderFlags};
+    return {&tail->state, &tail->OrderFlags};
 }
 
 Orders TrioOrders(GameObject* teammate)
@@ -80,7 +46,7 @@ Orders TrioOrders(GameObject* teammate)
     ShipState* s = StateOf(teammate);
     if (!s) return {nullptr, nullptr};
     TrioTeammateTail* tail = reinterpret_cast<TrioTeammateTail*>(s + 1);
-    return {&tail->state, &tail->orderFlags};
+    return {&tail->state, &tail->OrderFlags};
 }
 
 bool HoldsBall(GameObject* skate)
@@ -126,23 +92,23 @@ int TwoASideOrder(uint32_t key)
     Orders o = PairOrders(Teammate1);
     if (!o.state) return 0;
     switch (key) {
-    case 'A': Give(o, BRAIN_SCREEN_NEARER, 0, ORDER_GIVEN); return 1;
-    case 'C': Give(o, BRAIN_DEFEND, ORDER_SPOTS | ORDER_CLEAR_WITH_DEFEND, ORDER_GIVEN | ORDER_LEFT_SPOT); return 1;
-    case 'D': Give(o, BRAIN_CHASE_BALL, 0, ORDER_GIVEN); return 1;
-    case 'E': Give(o, BRAIN_GO_TO_GOAL, ORDER_SPOTS, ORDER_GIVEN | ORDER_LEFT_SPOT); return 1;
+    case 'A': Give(o, ScreenNearer, 0, ORDER_GIVEN); return 1;
+    case 'C': Give(o, Defend, ORDER_SPOTS | ORDER_CLEAR_WITH_DEFEND, ORDER_GIVEN | ORDER_LEFT_SPOT); return 1;
+    case 'D': Give(o, ChaseBall, 0, ORDER_GIVEN); return 1;
+    case 'E': Give(o, GoToGoal, ORDER_SPOTS, ORDER_GIVEN | ORDER_LEFT_SPOT); return 1;
     case 'F':
         if (!HoldsBall(Teammate1)) return 0;
-        *o.state = BRAIN_SHOOT_NOW;
+        *o.state = ShootNow;
         return 1;
-    case 'Q': Give(o, BRAIN_GO_TO_GOAL, 0, ORDER_GIVEN | ORDER_RIGHT_SPOT); return 1;
+    case 'Q': Give(o, GoToGoal, 0, ORDER_GIVEN | ORDER_RIGHT_SPOT); return 1;
     case 'S': *o.flags &= ~ORDER_GIVEN; return 1;
     case 'V':
         if (!HoldsBall(Teammate1)) return 0;
-        *o.state = BRAIN_TEAM_CARRY_BALL;
+        *o.state = TeamCarryBall;
         return 1;
-    case 'W': Give(o, BRAIN_GO_TO_GOAL, 0, ORDER_GIVEN | ORDER_CENTRE_SPOT); return 1;
-    case 'X': Give(o, BRAIN_DEFEND, 0, ORDER_GIVEN | ORDER_SUPPORT); return 1;
-    case 'Z': Give(o, BRAIN_DEFEND, 0, ORDER_GIVEN | ORDER_RIGHT_SPOT); return 1;
+    case 'W': Give(o, GoToGoal, 0, ORDER_GIVEN | ORDER_CENTRE_SPOT); return 1;
+    case 'X': Give(o, Defend, 0, ORDER_GIVEN | ORDER_SUPPORT); return 1;
+    case 'Z': Give(o, Defend, 0, ORDER_GIVEN | ORDER_RIGHT_SPOT); return 1;
     default: return 0;
     }
 }
@@ -152,7 +118,7 @@ int TwoASideOrder(uint32_t key)
 int ScreenOrder()
 {
     GameObject* opponents[3] = {Opponent1, Opponent2, Opponent3};
-    const uint16_t states[3] = {BRAIN_SCREEN_A, BRAIN_TRIO_SCREEN_B, BRAIN_TRIO_SCREEN_C};
+    const uint16_t states[3] = {ScreenA, TrioScreenB, TrioScreenC};
     if (!LocalShip) return 0;
     int nearest = -1;
     uint32_t best = 0;
@@ -180,19 +146,19 @@ int ThreeASideOrder(uint32_t key)
     uint32_t clear = 0, set = 0;
     switch (key) {
     case 'A': return ScreenOrder();
-    case 'C': state = BRAIN_DEFEND; clear = ORDER_SPOTS | ORDER_CLEAR_WITH_DEFEND; set = ORDER_GIVEN | ORDER_LEFT_SPOT; break;
+    case 'C': state = Defend; clear = ORDER_SPOTS | ORDER_CLEAR_WITH_DEFEND; set = ORDER_GIVEN | ORDER_LEFT_SPOT; break;
     case 'D':
         if (!TheBall) return 0;
         x = TheBall->transform.w[3];
         y = TheBall->transform.w[7];
-        state = BRAIN_CHASE_BALL;
+        state = ChaseBall;
         set = ORDER_GIVEN;
         break;
-    case 'E': x = -(400 << 16); y = TowardAttacked(1300 << 16); state = BRAIN_GO_TO_GOAL; clear = ORDER_SPOTS; set = ORDER_GIVEN | ORDER_LEFT_SPOT; break;
-    case 'Q': x = 400 << 16; y = TowardAttacked(1300 << 16); state = BRAIN_GO_TO_GOAL; set = ORDER_GIVEN | ORDER_RIGHT_SPOT; break;
-    case 'W': y = TowardAttacked(1700 << 16); state = BRAIN_GO_TO_GOAL; set = ORDER_GIVEN | ORDER_CENTRE_SPOT; break;
-    case 'X': state = BRAIN_DEFEND; set = ORDER_GIVEN | ORDER_SUPPORT; break;
-    case 'Z': state = BRAIN_DEFEND; set = ORDER_GIVEN | ORDER_RIGHT_SPOT; break;
+    case 'E': x = -(400 << 16); y = TowardAttacked(1300 << 16); state = GoToGoal; clear = ORDER_SPOTS; set = ORDER_GIVEN | ORDER_LEFT_SPOT; break;
+    case 'Q': x = 400 << 16; y = TowardAttacked(1300 << 16); state = GoToGoal; set = ORDER_GIVEN | ORDER_RIGHT_SPOT; break;
+    case 'W': y = TowardAttacked(1700 << 16); state = GoToGoal; set = ORDER_GIVEN | ORDER_CENTRE_SPOT; break;
+    case 'X': state = Defend; set = ORDER_GIVEN | ORDER_SUPPORT; break;
+    case 'Z': state = Defend; set = ORDER_GIVEN | ORDER_RIGHT_SPOT; break;
     case 'S': {
         int given = 0;
         for (GameObject* mate : {Teammate1, Teammate2}) {
@@ -208,7 +174,7 @@ int ThreeASideOrder(uint32_t key)
         GameObject* holder = HoldsBall(Teammate1) ? Teammate1 : HoldsBall(Teammate2) ? Teammate2 : nullptr;
         Orders o = TrioOrders(holder);
         if (!o.state) return 0;
-        *o.state = key == 'F' ? BRAIN_SHOOT_NOW : BRAIN_TEAM_CARRY_BALL;
+        *o.state = key == 'F' ? ShootNow : TeamCarryBall;
         return 1;
     }
     default:

@@ -150,6 +150,23 @@ TEST_F(BrainFrame, ARefusedCreateLeavesNothingBehind)
     // The args record is freed on every path; the sanitizer build finds a leak.
 }
 
+TEST_F(BrainFrame, TheShotStrengthIsClampedToWhatTheBallTakes)
+{
+    struct Case {
+        int file;
+        int16_t strength;
+    };
+    for (const Case& c : {Case{25, 25}, Case{30, 30}, Case{99, 30}, Case{0, 0}, Case{-7, 0}}) {
+        SCOPED_TRACE(c.file);
+        BotParameters p;
+        p.shotStrength = c.file;
+        WritePlayer("kick.ply", p);
+        GameObject* brain = MakeBrain(1, Ball(0, 0), Opponent(0, 100), 0, 0, "kick.ply");
+        ASSERT_NE(brain, nullptr);
+        EXPECT_EQ(Ship(brain)->shotStrength, c.strength);
+    }
+}
+
 TEST_F(BrainFrame, TheDelayFieldIsClampedToTheRing)
 {
     struct Case {
