@@ -1,13 +1,29 @@
-// Render benchmark: frames per second and nanoseconds per frame of the
-// standard scene at 320 x 200, and the fill rate of the span routines on a
+// Render benchmark: the standard scene at 320 x 200 (frames per second,
+// nanoseconds per frame, checksum), the fill rate of the span routines on a
 // scene of large perspective-textured quads covering the picture several
-// times over. zxbench_render [FRAMES] (default 2000).
+// times over, and the yardsticks measured in the same run (a bare affine
+// texture loop and the peer engine's render-only timedemo), with their
+// ratios; then all of it again beside busy neighbours on other cores.
+//
+// Each figure is the fastest of ten batches (the best of three peer runs).
+//
+// zxbench_render [FRAMES] [--neighbours N] [--peer FPS] [--no-peer] [--idle-only] [--only standard|fill]
+//   FRAMES       frames of each measurement (default 2000)
+//   --neighbours busy neighbours of the loaded run (default 3)
+//   --peer FPS   the peer's rate measured elsewhere (the Windows build cannot
+//                start it), used for both runs
+//   --no-peer    do not run the peer
+//   --idle-only  skip the loaded run
+//   --only NAME  measure that scene alone, idle, without the yardsticks and
+//                the pose sweep (for instruction counts, bench/instructions.sh)
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
+#include "bench/yardsticks.h"
 #include "engine/camera.h"
 #include "engine/locale.h"
 #include "engine/pspace.h"
@@ -19,7 +35,30 @@
 namespace {
 typedef std::chrono::steady_clock Clock;
 
+// Targets of the ratios (figures of the benchmark, never a timed test).
+const double TARGET_PEER = 4.0;       // standard scene frames/s over the peer's
+const double TARGET_FILL = 0.8;       // perspective fill over the bare loop
+const double TARGET_FRAME = 2.5;      // standard frame time over 64,000 bare pixels
+const double FRAME_PIXELS = 64000.0;  // 320 x 200
+
 double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
+
+// Seconds per frame of the fastest of ten batches of frames / 10: on a
+// shared machine a batch that lost the processor to another program says
+// nothing about the renderer, the fastest one does.
+template <typename Body>
+double BestSecondsPerFrame(int frames, Body body) {
+    const int batches = frames >= 10 ? 10 : 1;
+    const int per = frames / batches;
+    double best = 0;
+    for (int b = 0; b < batches; ++b) {
+        Clock::time_point start = Clock::now();
+        for (int i = 0; i < per; ++i) body();
+        double t = Seconds(start, Clock::now()) / per;
+        if (b == 0 || t < best) best = t;
+    }
+    return best;
+}
 
 // Pixels the spans of one rendered VIEW give to its faces.
 long SpanPixels(const VIEW* view) {
@@ -29,24 +68,32 @@ long SpanPixels(const VIEW* view) {
     return n;
 }
 
-bool Standard(int frames) {
+struct Figures {
+    double standardFps = 0, standardNs = 0;
+    double fillWholeMpx = 0, fillMpx = 0;
+    double bareMpx = 0;
+    double peerFps = -1;
+};
+
+bool Standard(int frames, const char* tag, Figures* out) {
     Scene scene;
     if (!SceneBuild(&scene, "standard", nullptr) || !SceneRender(&scene)) {
         fprintf(stderr, "zxbench_render: standard scene: %s\n", scene.error.c_str());
         SceneDestroy(&scene);
         return false;
     }
-    Clock::time_point start = Clock::now();
-    for (int i = 0; i < frames; ++i) SceneRender(&scene);
-    double t = Seconds(start, Clock::now());
-    printf("standard scene 320x200: %d frames, %.1f frames/s, %.0f ns/frame, %d faces, %d spans, checksum %08x\n",
-           frames, frames / t, t * 1e9 / frames, int(scene.pspace->view->upCursor - scene.pspace->view->firstFace),
-           scene.pspace->spansUsed, SceneChecksum(scene));
+    double t = BestSecondsPerFrame(frames, [&] { SceneRender(&scene); });
+    out->standardFps = 1 / t;
+    out->standardNs = t * 1e9;
+    printf("%s: standard scene 320x200: %d frames, %.1f frames/s, %.0f ns/frame, %d faces, %d spans, checksum %08x\n",
+           tag, frames, out->standardFps, out->standardNs,
+           int(scene.pspace->view->upCursor - scene.pspace->view->firstFace), scene.pspace->spansUsed,
+           SceneChecksum(scene));
     SceneDestroy(&scene);
     return true;
 }
 
-bool Fill(int frames) {
+bool Fill(int frames, const char* tag, Figures* out) {
     Scene scene;
     if (!SceneBuild(&scene, "fill", nullptr) || !SceneRender(&scene)) {
         fprintf(stderr, "zxbench_render: fill scene: %s\n", scene.error.c_str());
@@ -54,34 +101,142 @@ bool Fill(int frames) {
         return false;
     }
     VIEW* view = scene.pspace->view;
+    uint32_t checksum = SceneChecksum(scene);
     // The whole frame, and the span routines alone (VIEW_draw of a view that
     // was rendered once: its faces keep their spans).
-    Clock::time_point start = Clock::now();
-    for (int i = 0; i < frames; ++i) SceneRender(&scene);
-    double whole = Seconds(start, Clock::now());
+    double whole = BestSecondsPerFrame(frames, [&] { SceneRender(&scene); });
     long pixels = SpanPixels(view);
     long covered = 0;
     for (const ViewFace* f = view->firstFace; f < view->upCursor; ++f) covered += f->vertexCount > 0;
-    start = Clock::now();
-    for (int i = 0; i < frames; ++i) VIEW_draw(view);
-    double draw = Seconds(start, Clock::now());
-    printf("fill scene 320x200: %ld faces, %ld pixels/frame; whole frame %.1f Mpixel/s (%.0f ns/frame); "
+    double draw = BestSecondsPerFrame(frames, [&] { VIEW_draw(view); });
+    out->fillWholeMpx = pixels / whole / 1e6;
+    out->fillMpx = pixels / draw / 1e6;
+    printf("%s: fill scene 320x200: %ld faces, %ld pixels/frame, checksum %08x; whole frame %.1f Mpixel/s (%.0f ns/frame); "
            "perspective-textured fill %.1f Mpixel/s (%.0f ns/frame)\n",
-           covered, pixels, pixels * double(frames) / whole / 1e6, whole * 1e9 / frames,
-           pixels * double(frames) / draw / 1e6, draw * 1e9 / frames);
+           tag, covered, pixels, checksum, out->fillWholeMpx, whole * 1e9, out->fillMpx, draw * 1e9);
     SceneDestroy(&scene);
+    return true;
+}
+
+void Bare(int frames, const char* tag, Figures* out) {
+    uint32_t checksum = 0;
+    out->bareMpx = BareAffineLoop(frames, &checksum);
+    printf("%s: bare affine loop 320x200 (64x64 texture, one fetch and one store per pixel): %.1f Mpixel/s, "
+           "%.0f ns per 64000 pixels, checksum %08x\n",
+           tag, out->bareMpx, FRAME_PIXELS / out->bareMpx * 1e3, checksum);
+}
+
+void Peer(double given, bool run, const char* tag, Figures* out) {
+    if (given > 0) {
+        out->peerFps = given;
+        printf("%s: peer timedemo %.1f frames/s (given)\n", tag, given);
+        return;
+    }
+    if (!run) return;
+    std::string why;
+    // The best of three runs, as the batches above: a run lasts about two
+    // seconds and its timer counts whole 1/35 s tics.
+    double runs[3] = {-1, -1, -1};
+    for (double& r : runs) {
+        r = PeerTimedemo(&why);
+        if (r < 0) break;
+        if (r > out->peerFps) out->peerFps = r;
+    }
+    if (out->peerFps > 0) {
+        printf("%s: peer chocolate-doom -timedemo demo1 -noblit -nosound (freedoom1): %.1f frames/s "
+               "(runs %.1f, %.1f, %.1f)\n",
+               tag, out->peerFps, runs[0], runs[1], runs[2]);
+    } else {
+        printf("%s: peer not measured: %s\n", tag, why.c_str());
+    }
+}
+
+const char* Met(bool met) { return met ? "met" : "missed"; }
+
+void Ratios(const char* tag, const Figures& f) {
+    double frameOverBare = f.standardNs / (FRAME_PIXELS / f.bareMpx * 1e3);
+    double fillOverBare = f.fillMpx / f.bareMpx;
+    if (f.peerFps > 0) {
+        double overPeer = f.standardFps / f.peerFps;
+        printf("%s: ratio standard scene / peer = %.2f (target >= %.1f, %s)\n", tag, overPeer, TARGET_PEER,
+               Met(overPeer >= TARGET_PEER));
+    } else {
+        printf("%s: ratio standard scene / peer: no peer figure\n", tag);
+    }
+    printf("%s: ratio perspective fill / bare loop = %.2f (target >= %.1f, %s)\n", tag, fillOverBare, TARGET_FILL,
+           Met(fillOverBare >= TARGET_FILL));
+    printf("%s: ratio standard frame time / bare loop time for 64000 pixels = %.2f (target <= %.1f, %s)\n", tag,
+           frameOverBare, TARGET_FRAME, Met(frameOverBare <= TARGET_FRAME));
+}
+
+bool Measure(int frames, double peerGiven, bool peerRun, const char* tag, Figures* f) {
+    Bare(frames, tag, f);
+    if (!Standard(frames, tag, f) || !Fill(frames, tag, f)) return false;
+    Peer(peerGiven, peerRun, tag, f);
+    Ratios(tag, *f);
     return true;
 }
 }  // namespace
 
 int main(int argc, char** argv) {
-    int frames = argc > 1 ? atoi(argv[1]) : 2000;
+    int frames = 2000, neighbours = 3;
+    double peerGiven = -1;
+    bool peerRun = true, loaded = true;
+    std::string only;
+    for (int i = 1; i < argc; ++i) {
+        if (!strcmp(argv[i], "--neighbours") && i + 1 < argc) {
+            neighbours = atoi(argv[++i]);
+        } else if (!strcmp(argv[i], "--peer") && i + 1 < argc) {
+            peerGiven = atof(argv[++i]);
+        } else if (!strcmp(argv[i], "--no-peer")) {
+            peerRun = false;
+        } else if (!strcmp(argv[i], "--idle-only")) {
+            loaded = false;
+        } else if (!strcmp(argv[i], "--only") && i + 1 < argc && (!strcmp(argv[i + 1], "standard") ||
+                                                                  !strcmp(argv[i + 1], "fill"))) {
+            only = argv[++i];
+        } else if (argv[i][0] != '-') {
+            frames = atoi(argv[i]);
+        } else {
+            fprintf(stderr, "usage: zxbench_render [FRAMES] [--neighbours N] [--peer FPS] [--no-peer] [--idle-only] "
+                            "[--only standard|fill]\n");
+            return 2;
+        }
+    }
     if (frames < 1) frames = 1;
+    if (neighbours < 1) neighbours = 1;
     std::string error;
     if (!SceneEnterData(std::filesystem::absolute("zxbench.data").string(), &error)) {
         fprintf(stderr, "zxbench_render: %s\n", error.c_str());
         return 1;
     }
-    bool ok = Standard(frames) && Fill(frames);
-    return ok ? 0 : 1;
+    if (!only.empty()) {
+        Figures f;
+        return (only == "standard" ? Standard(frames, "only", &f) : Fill(frames, "only", &f)) ? 0 : 1;
+    }
+    Scene sweep;
+    uint32_t sweepSum = 0;
+    if (!SceneSweepChecksum(&sweep, SCENE_SWEEP_POSES, &sweepSum)) {
+        fprintf(stderr, "zxbench_render: pose sweep: %s\n", sweep.error.c_str());
+        SceneDestroy(&sweep);
+        return 1;
+    }
+    SceneDestroy(&sweep);
+    printf("standard scene from %d poses: checksum %08x\n", SCENE_SWEEP_POSES, sweepSum);
+
+    Figures idle;
+    if (!Measure(frames, peerGiven, peerRun, "idle", &idle)) return 1;
+    if (!loaded) return 0;
+    char tag[64];
+    snprintf(tag, sizeof tag, "loaded (%d neighbours)", neighbours);
+    StartNeighbours(neighbours);
+    Figures busy;
+    bool ok = Measure(frames, peerGiven, peerRun, tag, &busy);
+    StopNeighbours();
+    if (!ok) return 1;
+    printf("loaded / idle: standard scene %.2f, perspective fill %.2f, bare loop %.2f", busy.standardFps / idle.standardFps,
+           busy.fillMpx / idle.fillMpx, busy.bareMpx / idle.bareMpx);
+    if (idle.peerFps > 0 && busy.peerFps > 0 && peerGiven <= 0) printf(", peer %.2f", busy.peerFps / idle.peerFps);
+    printf("\n");
+    return 0;
 }

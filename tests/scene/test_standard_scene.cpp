@@ -12,6 +12,8 @@
 namespace {
 // Made by this build; change only with a reason in the commit message.
 const uint32_t STANDARD_CHECKSUM = 0x56da1fedu;
+// The standard scene from the poses of the sweep, folded; the same rule.
+const uint32_t SWEEP_CHECKSUM = 0xf57e1cd1u;
 
 class StandardScene : public ::testing::Test {
 protected:
@@ -54,6 +56,17 @@ TEST_F(StandardScene, RendersTheStoredPicture) {
     EXPECT_NE(skate, field);
     EXPECT_GT(scene_.pspace->spansUsed, 200);
     EXPECT_EQ(scene_.pspace->frameCounter, 2u);
+}
+
+TEST_F(StandardScene, PoseSweepKeepsItsPictures) {
+    // Poses near skates cut faces at the near plane, poses on the field see
+    // them clipped at every side: the pictures of all must stay as they are.
+    int nearPoses = 0;
+    for (int i = 0; i < SCENE_SWEEP_POSES; ++i) nearPoses += SceneSweepPose(i).z > -17 * 0x10000;
+    EXPECT_GE(nearPoses, SCENE_SWEEP_POSES / 8);
+    uint32_t sum = 0;
+    ASSERT_TRUE(SceneSweepChecksum(&scene_, SCENE_SWEEP_POSES, &sum)) << scene_.error;
+    EXPECT_EQ(sum, SWEEP_CHECKSUM) << std::hex << sum;
 }
 
 TEST_F(StandardScene, WritesAnEightBitBmp) {

@@ -251,6 +251,44 @@ uint32_t SceneChecksum(const Scene& s) {
     return h;
 }
 
+ScenePose SceneSweepPose(int index) {
+    // A fixed pseudo-random walk over the field and the air above it; every
+    // eighth pose stands beside a skate or the ball, where faces cross the
+    // near plane.
+    uint32_t x = static_cast<uint32_t>(index) * 2654435761u + 12345u;
+    auto next = [&x](int32_t lo, int32_t hi) {
+        x = x * 1664525u + 1013904223u;
+        return lo + static_cast<int32_t>((x >> 8) % static_cast<uint32_t>(hi - lo + 1));
+    };
+    ScenePose p;
+    if (index % 8 == 7) {
+        const int32_t near[4][2] = {{0, 420}, {-150, 180}, {40, 250}, {120, -420}};
+        const int32_t* n = near[(index / 8) % 4];
+        p.x = Fx(n[0] + next(-12, 12));
+        p.y = Fx(n[1] + next(-14, 14));
+        p.z = Fx(-next(2, 16));
+    } else {
+        p.x = Fx(next(-420, 420));
+        p.y = Fx(next(-2100, 2100));
+        p.z = Fx(-next(3, 300));
+    }
+    p.heading = next(0, 359) * DEG;
+    p.pitch = next(-85, 20) * DEG;
+    return p;
+}
+
+bool SceneSweepChecksum(Scene* s, int poses, uint32_t* checksum) {
+    if (!SceneBuild(s, "standard", nullptr)) return false;
+    uint32_t h = 2166136261u;
+    for (int i = 0; i < poses; ++i) {
+        ScenePlaceCamera(s, SceneSweepPose(i));
+        if (!SceneRender(s)) return false;
+        h = (h ^ SceneChecksum(*s)) * 16777619u;
+    }
+    *checksum = h;
+    return true;
+}
+
 bool SceneWriteBmp(const Scene& s, const std::string& path) {
     const uint32_t w = SCENE_WIDTH, h = SCENE_HEIGHT, row = (w + 3) & ~3u;
     const uint32_t offset = 14 + 40 + 256 * 4, size = offset + row * h;

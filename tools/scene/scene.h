@@ -56,6 +56,13 @@ void SceneDestroy(Scene* scene);
 
 // FNV-1a over the picture.
 uint32_t SceneChecksum(const Scene& scene);
+
+// The standard scene seen from many poses, far and near, high and low, that
+// reach every clipping path of the pipeline; the checksums of the pictures
+// folded into one. Builds the scene into *scene; false with its error set.
+enum { SCENE_SWEEP_POSES = 96 };
+ScenePose SceneSweepPose(int index);
+bool SceneSweepChecksum(Scene* scene, int poses, uint32_t* checksum);
 // An 8-bit BMP of the picture with the game palette.
 bool SceneWriteBmp(const Scene& scene, const std::string& path);
 
