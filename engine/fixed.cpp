@@ -9,42 +9,12 @@ SinCosCache SinCos = {0, 0, FIXED30_ONE};
 
 namespace {
 
-int64_t Product(int32_t a, int32_t b) {
-    return static_cast<int64_t>(a) * static_cast<int64_t>(b);
-}
-
-// Low 32 bits of a 64-bit value, without relying on narrowing conversions.
-int32_t Low32(int64_t v) {
-    return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(v)));
-}
-
-uint32_t Magnitude(int32_t v) {
-    return v < 0 ? 0u - static_cast<uint32_t>(v) : static_cast<uint32_t>(v);
-}
-
-// Rounded quotient of magnitudes (halves away from zero) with the sign
-// applied; anything that does not fit a signed 32-bit word saturates.
-int32_t RoundedQuotient(uint64_t dividend, uint32_t divisor, bool negative) {
-    if (divisor == 0) {
-        if (dividend == 0) return 0;
-        return negative ? INT32_MIN : INT32_MAX;
-    }
-    uint64_t q = dividend / divisor;
-    const uint64_t r = dividend % divisor;
-    // r >= ceil(divisor / 2)
-    if (r > (divisor >> 1) + (divisor & 1u) - 1u) q += 1;
-    if (negative) {
-        if (q > 0x80000000ull) return INT32_MIN;
-        return static_cast<int32_t>(0u - static_cast<uint32_t>(q));
-    }
-    if (q > 0x7FFFFFFFull) return INT32_MAX;
-    return static_cast<int32_t>(q);
-}
+uint32_t Magnitude(int32_t v) { return FixedMagnitude(v); }
 
 // Ratio of two magnitudes with num <= den (so at most 1.0), rounded as
 // FixedDiv; works on the full unsigned range, INT32_MIN's magnitude included.
 int32_t Ratio(uint32_t num, uint32_t den) {
-    return RoundedQuotient(static_cast<uint64_t>(num) << 16, den, false);
+    return FixedRoundedQuotient(num >> 16, num << 16, den, false);
 }
 
 // Converts a non-negative double-precision 16.16 value, rounding half up;
@@ -56,36 +26,6 @@ int32_t LengthToFixed(double length) {
 }
 
 }  // namespace
-
-int32_t FixedMul(int32_t a, int32_t b) {
-    return Low32((Product(a, b) + 0x8000) >> 16);
-}
-
-int32_t FixedMulHigh(int32_t a, int32_t b) {
-    return Low32((Product(a, b) + 0x80000000ll) >> 32);
-}
-
-int32_t FixedMul30(int32_t a, int32_t b) {
-    return Low32((Product(a, b) + 0x20000000) >> 30);
-}
-
-int32_t FixedDiv(int32_t a, int32_t b) {
-    return RoundedQuotient(static_cast<uint64_t>(Magnitude(a)) << 16, Magnitude(b),
-                           (a < 0) != (b < 0));
-}
-
-int32_t FixedReciprocal(int32_t x) {
-    return RoundedQuotient(1ull << 32, Magnitude(x), x < 0);
-}
-
-int32_t FixedDiv30(int32_t a, int32_t b) {
-    return RoundedQuotient(static_cast<uint64_t>(Magnitude(a)) << 30, Magnitude(b),
-                           (a < 0) != (b < 0));
-}
-
-int32_t FixedReciprocal30(int32_t x) {
-    return RoundedQuotient(1ull << 46, Magnitude(x), x < 0);
-}
 
 int32_t FixedSqrt(int32_t v) {
     if (v < 2) return v;

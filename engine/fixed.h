@@ -56,18 +56,73 @@ inline int32_t WrapNeg(int32_t a) {
 }
 
 // Products: the full 64-bit product, rounded (halves toward plus infinity),
-// low 32 bits kept (results beyond 32 bits wrap).
-int32_t FixedMul(int32_t a, int32_t b);      // 16.16
-int32_t FixedMulHigh(int32_t a, int32_t b);  // a*b / 2^32
-int32_t FixedMul30(int32_t a, int32_t b);    // 2.30
+// low 32 bits kept (results beyond 32 bits wrap). Inline: the pipeline and
+// the physics call them per vertex and per edge, thousands of times a frame.
+inline int32_t FixedLow32(int64_t v) {
+    return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(v)));
+}
+inline int32_t FixedMul(int32_t a, int32_t b) {  // 16.16
+    return FixedLow32((static_cast<int64_t>(a) * b + 0x8000) >> 16);
+}
+inline int32_t FixedMulHigh(int32_t a, int32_t b) {  // a*b / 2^32
+    return FixedLow32((static_cast<int64_t>(a) * b + 0x80000000ll) >> 32);
+}
+inline int32_t FixedMul30(int32_t a, int32_t b) {  // 2.30
+    return FixedLow32((static_cast<int64_t>(a) * b + 0x20000000) >> 30);
+}
+
+inline uint32_t FixedMagnitude(int32_t v) {
+    return v < 0 ? 0u - static_cast<uint32_t>(v) : static_cast<uint32_t>(v);
+}
+
+// The 64-by-32 division (hi:lo) / d = q remainder r, for hi < d, where the
+// quotient fits 32 bits: one divide instruction on x86 instead of the
+// compiler's 64-bit runtime routine.
+inline void FixedDivide64(uint32_t hi, uint32_t lo, uint32_t d, uint32_t* q, uint32_t* r) {
+    const uint64_t n = (static_cast<uint64_t>(hi) << 32) | lo;
+    *q = static_cast<uint32_t>(n / d);
+    *r = static_cast<uint32_t>(n % d);
+}
+
+// Rounded quotient of the magnitudes (hi:lo) / d, halves away from zero,
+// with the sign applied; anything that does not fit a signed 32-bit word
+// saturates to INT32_MAX or INT32_MIN by the sign (0/0 gives 0).
+inline int32_t FixedRoundedQuotient(uint32_t hi, uint32_t lo, uint32_t d, bool negative) {
+    if (d == 0) {
+        if ((hi | lo) == 0) return 0;
+        return negative ? INT32_MIN : INT32_MAX;
+    }
+    // hi >= d: the quotient needs more than 32 bits, beyond either limit.
+    if (hi >= d) return negative ? INT32_MIN : INT32_MAX;
+    uint32_t q, r;
+    FixedDivide64(hi, lo, d, &q, &r);
+    // r >= ceil(d / 2) rounds up; q + 1 may reach 2^32.
+    const uint64_t rounded = static_cast<uint64_t>(q) + (r > (d >> 1) + (d & 1u) - 1u ? 1u : 0u);
+    if (negative) {
+        if (rounded > 0x80000000ull) return INT32_MIN;
+        return static_cast<int32_t>(0u - static_cast<uint32_t>(rounded));
+    }
+    if (rounded > 0x7FFFFFFFull) return INT32_MAX;
+    return static_cast<int32_t>(rounded);
+}
 
 // Quotients round to nearest, halves away from zero. A zero divisor or a
 // quotient that does not fit saturates to INT32_MAX or INT32_MIN by the sign
 // of the result (0/0 gives 0).
-int32_t FixedDiv(int32_t a, int32_t b);        // 16.16
-int32_t FixedReciprocal(int32_t x);            // 1/x, 16.16
-int32_t FixedDiv30(int32_t a, int32_t b);      // 2.30
-int32_t FixedReciprocal30(int32_t x);          // 1/x of a 16.16 x, in 2.30
+inline int32_t FixedDiv(int32_t a, int32_t b) {  // 16.16: (|a| << 16) / |b|
+    const uint32_t m = FixedMagnitude(a);
+    return FixedRoundedQuotient(m >> 16, m << 16, FixedMagnitude(b), (a < 0) != (b < 0));
+}
+inline int32_t FixedReciprocal(int32_t x) {  // 1/x, 16.16: 2^32 / |x|
+    return FixedRoundedQuotient(1, 0, FixedMagnitude(x), x < 0);
+}
+inline int32_t FixedDiv30(int32_t a, int32_t b) {  // 2.30: (|a| << 30) / |b|
+    const uint32_t m = FixedMagnitude(a);
+    return FixedRoundedQuotient(m >> 2, m << 30, FixedMagnitude(b), (a < 0) != (b < 0));
+}
+inline int32_t FixedReciprocal30(int32_t x) {  // 1/x of a 16.16 x, in 2.30: 2^46 / |x|
+    return FixedRoundedQuotient(0x4000, 0, FixedMagnitude(x), x < 0);
+}
 
 // Square root of a 16.16 value; values below 2 raw units come back unchanged.
 int32_t FixedSqrt(int32_t v);

@@ -181,6 +181,32 @@ TEST(FixedDiv, MatchesIntegerReferenceOverRandomInputs) {
     }
 }
 
+TEST(FixedDiv, QuotientsAtTheEdgeOfThirtyTwoBitsMatchTheReference) {
+    // Dividends just below, at and above divisor x 2^32 (before the sign),
+    // where the divide instruction's quotient stops fitting and the
+    // saturating path must take over.
+    RandomWords rnd(4);
+    for (int i = 0; i < 100000; ++i) {
+        const int32_t b = rnd.Next() >> (rnd.Next() & 15);
+        const uint32_t mb = static_cast<uint32_t>(Mag(b));
+        for (int shift : {16, 30}) {
+            const int top = 32 - shift;  // bits of |a| above the shifted-out part
+            const uint64_t edge = static_cast<uint64_t>(mb) << top;  // |a| where the quotient reaches 2^32
+            for (int64_t delta : {-3, -2, -1, 0, 1, 2}) {
+                const int64_t m = static_cast<int64_t>(edge) + delta * (1ll << top) / 2 + (rnd.Next() & 1);
+                if (m < 0 || m > 0x80000000ll) continue;
+                for (int sign : {1, -1}) {
+                    const int64_t av = sign * m;
+                    if (av < INT32_MIN || av > INT32_MAX) continue;
+                    const int32_t a = static_cast<int32_t>(av);
+                    const int32_t got = shift == 16 ? FixedDiv(a, b) : FixedDiv30(a, b);
+                    ASSERT_EQ(got, RefDiv(a, b, shift)) << a << " / " << b << " shift " << shift;
+                }
+            }
+        }
+    }
+}
+
 TEST(FixedReciprocal, EdgeCases) {
     const UnaryCase cases[] = {
         {0x20000, 0x8000},
