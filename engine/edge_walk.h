@@ -12,6 +12,7 @@
 
 #include <cstdint>
 
+#include "engine/fixed.h"
 #include "engine/view.h"
 
 // Attribute selectors: which ViewVertex word an edge carries.
@@ -31,9 +32,13 @@ inline int32_t EdgeAdd(int32_t a, int32_t b) {
 }
 
 // Truncating quotient of a 32-bit difference widened to 64 bits; the result
-// is kept modulo 2^32 when it does not fit.
+// is kept modulo 2^32 when it does not fit. Computed on the magnitudes with
+// the divide instruction (no call of the compiler's 64-bit division); the
+// sign is applied modulo 2^32 as the truncating division's would be.
 inline int32_t EdgeQuotient(int64_t numerator, int32_t divisor) {
-    return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(numerator / divisor)));
+    const uint64_t mn = numerator < 0 ? 0u - static_cast<uint64_t>(numerator) : static_cast<uint64_t>(numerator);
+    const uint32_t q = FixedQuotientLow32(static_cast<uint32_t>(mn >> 32), static_cast<uint32_t>(mn), FixedMagnitude(divisor));
+    return static_cast<int32_t>((numerator < 0) != (divisor < 0) ? 0u - q : q);
 }
 
 // One edge walker carrying N attributes (fields F...).

@@ -79,9 +79,23 @@ inline uint32_t FixedMagnitude(int32_t v) {
 // quotient fits 32 bits: one divide instruction on x86 instead of the
 // compiler's 64-bit runtime routine.
 inline void FixedDivide64(uint32_t hi, uint32_t lo, uint32_t d, uint32_t* q, uint32_t* r) {
+#if defined(__GNUC__) && (defined(__i386__) || defined(__x86_64__))
+    __asm__("divl %4" : "=a"(*q), "=d"(*r) : "a"(lo), "d"(hi), "rm"(d) : "cc");
+#else
     const uint64_t n = (static_cast<uint64_t>(hi) << 32) | lo;
     *q = static_cast<uint32_t>(n / d);
     *r = static_cast<uint32_t>(n % d);
+#endif
+}
+
+// The low 32 bits of the quotient (hi:lo) / d, d > 0: the quotient's bits
+// above 32 are (hi / d), so hi % d in their place leaves a 64-by-32 division
+// whose quotient fits. At most one 32-bit and one 64-by-32 divide.
+inline uint32_t FixedQuotientLow32(uint32_t hi, uint32_t lo, uint32_t d) {
+    if (hi >= d) hi %= d;
+    uint32_t q, r;
+    FixedDivide64(hi, lo, d, &q, &r);
+    return q;
 }
 
 // Rounded quotient of the magnitudes (hi:lo) / d, halves away from zero,

@@ -1,7 +1,8 @@
 // The one skeleton of the 24 span routines, specialised per feature mask at
 // compile time: the edge walk (shared with the span buffer), the merging of a
 // face's touching spans into runs, and the inner loops. Only
-// polygon_raster.cpp includes this; it instantiates each routine once.
+// polygon_raster.cpp instantiates the routines, each once; the raster tests
+// check its helpers.
 #ifndef ENGINE_SPAN_ROUTINE_H
 #define ENGINE_SPAN_ROUTINE_H
 
@@ -100,10 +101,13 @@ __attribute__((always_inline)) inline void TexelRun(uint8_t* p, int32_t count, c
     }
 }
 
-// The exact texel coordinate (u' << 30) / w of a coordinate carried times w.
+// The exact texel coordinate (u' << 30) / w of a coordinate carried times w,
+// truncated and kept modulo 2^32, by the divide instruction on magnitudes.
 inline int32_t Exact(int32_t carried, int32_t w) {
     if (w <= 0) w = 1;
-    return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>((static_cast<int64_t>(carried) << 30) / w)));
+    const uint32_t m = FixedMagnitude(carried);
+    const uint32_t q = FixedQuotientLow32(m >> 2, m << 30, static_cast<uint32_t>(w));
+    return static_cast<int32_t>(carried < 0 ? 0u - q : q);
 }
 
 template <bool TEX, bool SHADED>

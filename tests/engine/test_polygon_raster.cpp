@@ -5,11 +5,14 @@
 #include <cstdio>
 #include <vector>
 
+#include "engine/edge_walk.h"
 #include "engine/material.h"
 #include "engine/polygon_raster.h"
 #include "engine/span_buffer.h"
+#include "engine/span_routine.h"
 #include "tests/engine/canvas.h"
 #include "tests/engine/face_fixture.h"
+#include "tests/engine/random_words.h"
 
 namespace {
 const int32_t ONE = 0x10000;
@@ -72,6 +75,51 @@ struct Scene {
     uint8_t& At(int32_t x, int32_t y) { return canvas.At(x + 2, y + 1); }
     bool MarginClean() const { return canvas.OnlyInside(2, 1, pane.x1, pane.y1); }
 };
+
+// The edge and span steps and the perspective divide take the divide
+// instruction on magnitudes; they must give what the truncating 64-bit
+// division gives, kept modulo 2^32, also where the quotient needs more than
+// 32 bits.
+int32_t Wrapped(int64_t n, int64_t d) { return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(n / d))); }
+
+TEST(EdgeQuotient, MatchesTheTruncatingDivisionModulo2To32) {
+    RandomWords rnd(7);
+    for (int i = 0; i < 200000; ++i) {
+        // Differences of two words, times 65536 as the x steps have them.
+        int64_t n = static_cast<int64_t>(rnd.Next()) - rnd.Next();
+        if (i & 1) n *= 65536;
+        int32_t d = rnd.Next();
+        if (d == 0) d = 1;
+        if (i % 3 == 0) d = rnd.Between(1, 400);  // line counts and run lengths
+        ASSERT_EQ(EdgeQuotient(n, d), Wrapped(n, d)) << n << " / " << d;
+    }
+    const struct {
+        int64_t n;
+        int32_t d;
+    } edges[] = {
+        {0xFFFFFFFFll * 65536, 1}, {-0xFFFFFFFFll * 65536, 1}, {0xFFFFFFFFll, 1}, {-0xFFFFFFFFll, 1},
+        {0x100000000ll, 1}, {-0x100000000ll, 2}, {0x1FFFFFFFFll, 2}, {0xFFFFFFFFll, -1},
+        {-0x80000000ll, -1}, {0x7FFFFFFFll * 65536, INT32_MIN}, {-0x80000000ll * 65536, INT32_MIN}, {0, 7},
+        {-1, 2}, {1, -2}, {-7, 2}, {7, -2},
+    };
+    for (const auto& e : edges) EXPECT_EQ(EdgeQuotient(e.n, e.d), Wrapped(e.n, e.d)) << e.n << " / " << e.d;
+}
+
+TEST(EdgeQuotient, PerspectiveDivideMatchesTheShiftedDivision) {
+    RandomWords rnd(8);
+    for (int i = 0; i < 200000; ++i) {
+        const int32_t carried = rnd.Next();
+        const int32_t w = i % 5 == 0 ? rnd.Between(-3, 3) : rnd.Next();
+        const int64_t d = w <= 0 ? 1 : w;
+        ASSERT_EQ(span_routine::Exact(carried, w), Wrapped(static_cast<int64_t>(carried) * (1ll << 30), d))
+            << carried << " / " << w;
+    }
+    for (int32_t c : {INT32_MIN, INT32_MAX, -1, 1, 4, -4, 3, -3}) {
+        for (int32_t w : {1, 2, 3, 0x40000000, INT32_MAX}) {
+            EXPECT_EQ(span_routine::Exact(c, w), Wrapped(static_cast<int64_t>(c) * (1ll << 30), w)) << c << " / " << w;
+        }
+    }
+}
 
 TEST(PolygonRaster, TableHoldsExactlyTheTwentyFourRoutines) {
     const uint32_t masks[] = {0x1180, 0x11C0, 0x1201, 0x12C1, 0x1210, 0x1218, 0x12D0, 0x12D8,
