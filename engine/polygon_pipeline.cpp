@@ -26,6 +26,88 @@ struct Point {
     int32_t u, v, shade;
 };
 
+// A template vertex of the current object in camera space and projected:
+// the transform and the perspective divide depend on nothing but the vertex
+// and the camera, so each vertex is done once however many corners share
+// it; only u and v (per corner) are multiplied per use.
+struct CachedVertex {
+    VECTOR p;
+    int32_t x, y, w;  // ViewVertexFromPoint's x, y, w
+    bool nearPath;    // nearer than the threshold: w held at 1.0, u and v kept
+};
+const int32_t VERTEX_CACHE = 2048;  // templates with more vertices go uncached
+CachedVertex VertexCache[VERTEX_CACHE];
+uint32_t VertexStamp[VERTEX_CACHE];
+uint32_t Generation = 1;  // a stamp equal to it marks a vertex done
+// What the cached vertices were made with: they hold while the same
+// template is drawn with the same view matrix and camera.
+struct CacheKey {
+    const TPL* tpl;
+    int32_t matrix[12];
+    int32_t k, threshold;
+};
+CacheKey Key{};
+
+// Camera-space point to projected x, y, w; true on the near path.
+bool ProjectPoint(const VECTOR* p, int32_t* x, int32_t* y, int32_t* w) {
+    if (p->z >= Threshold) {
+        // Nearer than the threshold the 2.30 reciprocal would overflow: w is
+        // held at 1.0 and the point divided in 16.16.
+        int32_t s = WrapNeg(FixedReciprocal(FixedMul(K, p->z)));
+        *x = FixedMul(p->x, s);
+        *y = FixedMul(p->y, s);
+        *w = FIXED30_ONE;
+        return true;
+    }
+    int32_t r = WrapNeg(FixedReciprocal30(FixedMul(K, p->z)));
+    *x = FixedMul30(p->x, r);
+    *y = FixedMul30(p->y, r);
+    *w = r;
+    return false;
+}
+
+void ForgetCache() {
+    Key.tpl = nullptr;
+    if (++Generation == 0) {
+        // After 2^32 changes the stamps could match again: start afresh.
+        memset(VertexStamp, 0, sizeof VertexStamp);
+        Generation = 1;
+    }
+}
+
+void UseCacheFor(const TPL* tpl, const MATRIX* m) {
+    if (Key.tpl == tpl && Key.k == K && Key.threshold == Threshold && !memcmp(Key.matrix, m->w, sizeof Key.matrix)) {
+        return;
+    }
+    ForgetCache();
+    Key.tpl = tpl;
+    Key.k = K;
+    Key.threshold = Threshold;
+    memcpy(Key.matrix, m->w, sizeof Key.matrix);
+}
+
+// Template vertex i, transformed and projected (through the cache when it
+// has room); *scratch holds it otherwise.
+const CachedVertex& TemplateVertex(const TPL* tpl, const MATRIX* m, int32_t i, CachedVertex* scratch) {
+    const bool room = static_cast<uint32_t>(i) < static_cast<uint32_t>(VERTEX_CACHE);
+    CachedVertex* c = room ? &VertexCache[i] : scratch;
+    if (room && VertexStamp[i] == Generation) return *c;
+    VectorTransform(&tpl->vertices[i], &c->p, m);
+    c->nearPath = ProjectPoint(&c->p, &c->x, &c->y, &c->w);
+    if (room) VertexStamp[i] = Generation;
+    return *c;
+}
+
+// ViewVertexFromPoint of a cached vertex with the corner's values.
+void ViewVertexFromCache(const CachedVertex& c, int32_t shade, int32_t u, int32_t v, ViewVertex* out) {
+    out->x = c.x;
+    out->y = c.y;
+    out->w = c.w;
+    out->u = c.nearPath ? u : FixedMul30(u, c.w);
+    out->v = c.nearPath ? v : FixedMul30(v, c.w);
+    out->shade = shade;
+}
+
 int32_t Lerp(int32_t a, int32_t b, int32_t t) { return WrapAdd(a, FixedMul(t, WrapSub(b, a))); }
 
 // The point where the edge a -> b meets the near plane.
@@ -78,30 +160,17 @@ int CompareAddresses(const ViewFace* a, const ViewFace* b) {
 }
 }  // namespace
 
+void PipelineForgetVertices() { ForgetCache(); }
+
 void PipelineSetCamera(const CAMERA* camera) {
     Threshold = camera->threshold;
     K = camera->k;
 }
 
 void ViewVertexFromPoint(const VECTOR* p, int32_t shade, int32_t u, int32_t v, ViewVertex* out) {
-    if (p->z >= Threshold) {
-        // Nearer than the threshold the 2.30 reciprocal would overflow: w is
-        // held at 1.0 and the point divided in 16.16.
-        int32_t s = WrapNeg(FixedReciprocal(FixedMul(K, p->z)));
-        out->x = FixedMul(p->x, s);
-        out->y = FixedMul(p->y, s);
-        out->w = FIXED30_ONE;
-        out->u = u;
-        out->v = v;
-    } else {
-        int32_t w = WrapNeg(FixedReciprocal30(FixedMul(K, p->z)));
-        out->x = FixedMul30(p->x, w);
-        out->y = FixedMul30(p->y, w);
-        out->w = w;
-        out->u = FixedMul30(u, w);
-        out->v = FixedMul30(v, w);
-    }
-    out->shade = shade;
+    CachedVertex c;
+    c.nearPath = ProjectPoint(p, &c.x, &c.y, &c.w);
+    ViewVertexFromCache(c, shade, u, v, out);
 }
 
 void ClipEdgeAt(int32_t axis, int32_t value, const ViewVertex* a, const ViewVertex* b, ViewVertex* out,
@@ -178,12 +247,18 @@ void ClipPolygonToFrustum(ViewFace* face, const CAMERA* camera) {
 void ProjectPolygon(ViewFace* face, const CAMERA* camera) {
     ViewVertex* v = face->vertices;
     int32_t key = INT32_MIN, minW = INT32_MAX, minDistance = INT32_MAX;
+    // The distances serve lighting and the flat distance only; without
+    // either the divide per vertex is left out.
+    const bool distances = (face->flags & FACE_LIT) || camera->flatDistance;
     for (int32_t i = 0; i < face->vertexCount; ++i) {
         if (v[i].w > key) key = v[i].w;
         if (v[i].w < minW) minW = v[i].w;
-        VECTOR d{v[i].x, v[i].y, FixedDiv30(FIXED_ONE, v[i].w)};
-        int32_t distance = FastLength(&d);
-        if (distance < minDistance) minDistance = distance;
+        int32_t distance = 0;
+        if (distances) {
+            VECTOR d{v[i].x, v[i].y, FixedDiv30(FIXED_ONE, v[i].w)};
+            distance = FastLength(&d);
+            if (distance < minDistance) minDistance = distance;
+        }
         if (face->flags & FACE_LIT) {
             int32_t shade = v[i].shade;
             if (distance <= camera->lightRange) {
@@ -231,6 +306,7 @@ void AddObjectFaces(VIEW* view, OBJECT* object, const int32_t* list, int32_t cou
     const PSPACE* space = view->owner;
     const MATRIX* m = &object->instance->view;
     const bool facing = tpl->cameraFacing == 1;
+    UseCacheFor(tpl, m);
     // Physical room: the logical vertex array plus the slack of one face.
     ViewVertex* roomEnd = view->lastVertex + 1 + PIPELINE_MAX_LOOP;
     for (int32_t k = 0; k < count; ++k) {
@@ -266,10 +342,10 @@ void AddObjectFaces(VIEW* view, OBJECT* object, const int32_t* list, int32_t cou
         }
         // The vertex loop, cut at the near plane on its edges.
         int32_t n = 0;
-        int32_t cachedVertex = -1;
-        VECTOR cached{0, 0, 0};
         const int32_t nearZ = camera->nearZ, farZ = camera->farZ;
         const bool cutShade = (byte & 0x08) != 0;
+        // FixedMul by a zero scale is 0: flat faces skip the products.
+        const bool scaled = !facing && (texW | texH) != 0;
         for (int32_t c = 0; c < corners; ++c) {
             int32_t ci = tpl->faceFirstCorner[f] + c;
             int32_t e = tpl->cornerEdge[ci];
@@ -284,27 +360,33 @@ void AddObjectFaces(VIEW* view, OBJECT* object, const int32_t* list, int32_t cou
                 va = vb;
                 vb = tv;
             }
-            if (!facing) {
+            if (scaled) {
                 a.u = FixedMul(a.u, texW);
                 a.v = FixedMul(a.v, texH);
                 b.u = FixedMul(b.u, texW);
                 b.v = FixedMul(b.v, texH);
+            } else if (!facing) {
+                a.u = a.v = b.u = b.v = 0;
             }
-            if (va == cachedVertex) {
-                a.p = cached;
-            } else {
-                VectorTransform(&tpl->vertices[va], &a.p, m);
-            }
-            VectorTransform(&tpl->vertices[vb], &b.p, m);
-            cachedVertex = vb;
-            cached = b.p;
+            CachedVertex scratchA, scratchB;
+            const CachedVertex& ca = TemplateVertex(tpl, m, va, &scratchA);
+            const CachedVertex& cb = TemplateVertex(tpl, m, vb, &scratchB);
+            a.p = ca.p;
+            b.p = cb.p;
             if ((a.p.z > nearZ && b.p.z > nearZ) || (a.p.z < farZ && b.p.z < farZ)) continue;
             ViewVertex start, end;
-            Point s = a.p.z > nearZ && b.p.z <= nearZ ? CutAtNear(a, b, nearZ, cutShade) : a;
-            ViewVertexFromPoint(&s.p, s.shade, s.u, s.v, &start);
-            Point t = a.p.z <= nearZ && b.p.z > nearZ ? CutAtNear(a, b, nearZ, cutShade) : b;
-            if (a.p.z <= nearZ && b.p.z > nearZ) cachedVertex = -1;  // a cut end is no vertex to reuse
-            ViewVertexFromPoint(&t.p, t.shade, t.u, t.v, &end);
+            if (a.p.z > nearZ && b.p.z <= nearZ) {
+                Point s = CutAtNear(a, b, nearZ, cutShade);
+                ViewVertexFromPoint(&s.p, s.shade, s.u, s.v, &start);
+            } else {
+                ViewVertexFromCache(ca, a.shade, a.u, a.v, &start);
+            }
+            if (a.p.z <= nearZ && b.p.z > nearZ) {
+                Point t = CutAtNear(a, b, nearZ, cutShade);
+                ViewVertexFromPoint(&t.p, t.shade, t.u, t.v, &end);
+            } else {
+                ViewVertexFromCache(cb, b.shade, b.u, b.v, &end);
+            }
             if (n == 0 || !SameXY(out[n - 1], start)) out[n++] = start;
             out[n++] = end;
         }

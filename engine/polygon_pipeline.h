@@ -63,5 +63,9 @@ int CompareDepthDescending(const void* a, const void* b);
 int CompareDepthAscending(const void* a, const void* b);
 // The camera's k and threshold used by ViewVertexFromPoint.
 void PipelineSetCamera(const CAMERA* camera);
+// Forgets the template vertices transformed and projected so far; VIEW_reset
+// calls it for each frame, so that a template freed and another loaded in
+// its place is never taken for the old one.
+void PipelineForgetVertices();
 
 #endif

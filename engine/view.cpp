@@ -121,6 +121,7 @@ void VIEW_reset(VIEW* view) {
     view->vertexCursor = view->firstVertex;
     PipelineFacesShort = 0;
     PipelineVerticesShort = 0;
+    PipelineForgetVertices();
 }
 
 void VIEW_set_camera(VIEW* view, CAMERA* camera) { view->camera = camera; }
