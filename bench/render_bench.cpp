@@ -7,11 +7,12 @@
 //
 // Each figure is the fastest of ten batches (the best of three peer runs).
 //
-// zxbench_render [FRAMES] [--neighbours N] [--peer FPS] [--no-peer] [--idle-only] [--only standard|fill]
+// zxbench_render [FRAMES] [--neighbours N] [--peer FPS[,LOADED]] [--no-peer] [--idle-only] [--only standard|fill]
 //   FRAMES       frames of each measurement (default 2000)
 //   --neighbours busy neighbours of the loaded run (default 3)
-//   --peer FPS   the peer's rate measured elsewhere (the Windows build cannot
-//                start it), used for both runs
+//   --peer FPS[,LOADED]  the peer's rates measured elsewhere (the Windows
+//                build cannot start it), idle and loaded (idle for both when
+//                only one is given); bench/run_all.sh passes the host's
 //   --no-peer    do not run the peer
 //   --idle-only  skip the loaded run
 //   --only NAME  measure that scene alone, idle, without the yardsticks and
@@ -180,14 +181,14 @@ bool Measure(int frames, double peerGiven, bool peerRun, const char* tag, Figure
 
 int main(int argc, char** argv) {
     int frames = 2000, neighbours = 3;
-    double peerGiven = -1;
+    double peerGiven = -1, peerGivenLoaded = -1;
     bool peerRun = true, loaded = true;
     std::string only;
     for (int i = 1; i < argc; ++i) {
         if (!strcmp(argv[i], "--neighbours") && i + 1 < argc) {
             neighbours = atoi(argv[++i]);
         } else if (!strcmp(argv[i], "--peer") && i + 1 < argc) {
-            peerGiven = atof(argv[++i]);
+            if (sscanf(argv[++i], "%lf,%lf", &peerGiven, &peerGivenLoaded) < 2) peerGivenLoaded = peerGiven;
         } else if (!strcmp(argv[i], "--no-peer")) {
             peerRun = false;
         } else if (!strcmp(argv[i], "--idle-only")) {
@@ -198,7 +199,7 @@ int main(int argc, char** argv) {
         } else if (argv[i][0] != '-') {
             frames = atoi(argv[i]);
         } else {
-            fprintf(stderr, "usage: zxbench_render [FRAMES] [--neighbours N] [--peer FPS] [--no-peer] [--idle-only] "
+            fprintf(stderr, "usage: zxbench_render [FRAMES] [--neighbours N] [--peer FPS[,LOADED]] [--no-peer] [--idle-only] "
                             "[--only standard|fill]\n");
             return 2;
         }
@@ -231,7 +232,7 @@ int main(int argc, char** argv) {
     snprintf(tag, sizeof tag, "loaded (%d neighbours)", neighbours);
     StartNeighbours(neighbours);
     Figures busy;
-    bool ok = Measure(frames, peerGiven, peerRun, tag, &busy);
+    bool ok = Measure(frames, peerGivenLoaded, peerRun, tag, &busy);
     StopNeighbours();
     if (!ok) return 1;
     printf("loaded / idle: standard scene %.2f, perspective fill %.2f, bare loop %.2f", busy.standardFps / idle.standardFps,

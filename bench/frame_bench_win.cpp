@@ -1,0 +1,169 @@
+// Frame benchmark on the full-screen 320x200x8 display (Windows build, run
+// under Wine by bench/frame_bench.sh): a bare DirectDraw loop of its own
+// (lock, fill the back buffer, unlock, flip) and the game's frame over the
+// same display (clear, lock, camera draw of the standard scene into the
+// back buffer, unlock, flip), measured in one run, and their ratio; the
+// render alone into memory beside them. The figures go to stdout and to
+// "zxbench_frame.txt" in the working folder.
+//
+// zxbench_frame [FRAMES] (default 600)
+#include <windows.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "engine/camera.h"
+#include "engine/display.h"
+#include "engine/log.h"
+#include "engine/window.h"
+#include "tools/scene/scene.h"
+
+namespace {
+typedef std::chrono::steady_clock Clock;
+
+const double TARGET_FRAME = 0.8;  // game frame rate over the bare loop's
+
+FILE* Out = nullptr;
+
+void Print(const char* format, double a, double b = 0, double c = 0) {
+    char line[512];
+    snprintf(line, sizeof line, format, a, b, c);
+    fputs(line, stdout);
+    fflush(stdout);
+    if (Out) {
+        fputs(line, Out);
+        fflush(Out);
+    }
+}
+
+LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == WM_DESTROY) {
+        PostQuitMessage(0);
+        return 0;
+    }
+    return DefWindowProcA(hwnd, msg, wp, lp);
+}
+
+void PumpMessages() {
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+}
+
+// Frames per second of the fastest of ten batches (a batch that lost the
+// processor to another program on a shared machine says nothing); frame
+// returns false when a lock, draw or flip failed.
+template <typename Frame>
+double BestFps(int frames, Frame frame, bool* ok) {
+    const int batches = frames >= 10 ? 10 : 1;
+    const int per = frames / batches;
+    double best = 0;
+    for (int b = 0; b < batches; ++b) {
+        Clock::time_point start = Clock::now();
+        for (int i = 0; i < per; ++i) {
+            PumpMessages();
+            if (!frame(i)) {
+                *ok = false;
+                return 0;
+            }
+        }
+        double t = std::chrono::duration<double>(Clock::now() - start).count() / per;
+        if (b == 0 || t < best) best = t;
+    }
+    return 1 / best;
+}
+
+// The bare loop: lock, fill every line of the back buffer with one colour
+// (a new one each frame), unlock, flip.
+bool BareFrame(int i) {
+    Window screen{};
+    if (!DDLock(&screen)) return false;
+    const int32_t pitch = screen.widthMinus1 + 1;
+    for (int y = 0; y < SCENE_HEIGHT; ++y) memset(screen.pixels + y * pitch, i & 0xFF, SCENE_WIDTH);
+    return DDUnlock() && DDFlip();
+}
+
+// The game's frame: clear, lock, the camera draws the scene straight into
+// the back buffer, unlock, flip. The scene's Window follows each lock.
+bool GameFrame(Scene* scene) {
+    DDClear(0);
+    if (!DDLock(scene->window)) return false;
+    const bool drawn = CAMERA_render(scene->camera, scene->locale) != 0;
+    return DDUnlock() && DDFlip() && drawn;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+    int frames = argc > 1 ? atoi(argv[1]) : 600;
+    if (frames < 1) frames = 1;
+    Out = fopen("zxbench_frame.txt", "w");
+    OpenDebugLog("zintrix.log");
+    std::string error;
+    if (!SceneEnterData(std::filesystem::absolute("zxbench.data").string(), &error)) {
+        fprintf(stderr, "zxbench_frame: %s\n", error.c_str());
+        return 1;
+    }
+    Scene scene;
+    if (!SceneBuild(&scene, "standard", nullptr) || !SceneRender(&scene)) {
+        fprintf(stderr, "zxbench_frame: standard scene: %s\n", scene.error.c_str());
+        SceneDestroy(&scene);
+        return 1;
+    }
+    uint8_t* ownPixels = scene.window->pixels;
+    bool ok = true;
+    const double renderFps =
+        BestFps(frames, [&](int) { return CAMERA_render(scene.camera, scene.locale) != 0; }, &ok);
+
+    HINSTANCE instance = GetModuleHandleA(nullptr);
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = WindowProc;
+    wc.hInstance = instance;
+    wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
+    wc.lpszClassName = "ZxBenchFrame";
+    RegisterClassA(&wc);
+    HWND hwnd = CreateWindowExA(WS_EX_TOPMOST, "ZxBenchFrame", "Zintrix frame benchmark", WS_POPUP | WS_VISIBLE, 0,
+                                0, SCENE_WIDTH, SCENE_HEIGHT, nullptr, nullptr, instance, nullptr);
+    if (!hwnd || !DDInit(hwnd)) {
+        fprintf(stderr, "zxbench_frame: the display could not start (see zintrix.log)\n");
+        if (hwnd) DestroyWindow(hwnd);
+        SceneDestroy(&scene);
+        return 1;
+    }
+    // Both loops in turn, twice, so that neither always runs first.
+    double bare = 0, game = 0;
+    for (int round = 0; round < 2 && ok; ++round) {
+        double b = BestFps(frames, BareFrame, &ok);
+        double g = ok ? BestFps(frames, [&](int) { return GameFrame(&scene); }, &ok) : 0;
+        if (b > bare) bare = b;
+        if (g > game) game = g;
+    }
+    DDRelease();
+    DestroyWindow(hwnd);
+    PumpMessages();
+    scene.window->pixels = ownPixels;
+    scene.window->pixelCopy = ownPixels;
+    scene.window->widthMinus1 = SCENE_WIDTH - 1;
+    SceneDestroy(&scene);
+    if (!ok) {
+        fprintf(stderr, "zxbench_frame: a frame failed to lock, draw or flip (see zintrix.log)\n");
+        return 2;
+    }
+    Print("camera draw alone (standard scene into memory): %.1f frames/s (%.0f ns/frame)\n", renderFps, 1e9 / renderFps);
+    Print("bare DirectDraw loop 320x200x8 (lock, fill, unlock, flip): %.1f frames/s (%.0f ns/frame)\n", bare,
+          1e9 / bare);
+    Print("game frame (clear, lock, camera draw of the standard scene, unlock, flip): %.1f frames/s (%.0f ns/frame)\n",
+          game, 1e9 / game);
+    const double ratio = game / bare;
+    Print(ratio >= TARGET_FRAME ? "ratio game frame / bare loop = %.2f (target >= %.1f, met)\n"
+                                : "ratio game frame / bare loop = %.2f (target >= %.1f, missed)\n",
+          ratio, TARGET_FRAME);
+    if (Out) fclose(Out);
+    CloseDebugLog();
+    return 0;
+}
