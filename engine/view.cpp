@@ -1,5 +1,6 @@
 #include "engine/view.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "engine/camera.h"
@@ -186,8 +187,17 @@ int32_t VIEW_render(VIEW* view) {
     size_t firstCount = static_cast<size_t>(view->upCursor - view->firstFace);
     ViewFace* secondStart = view->downCursor + 1;
     size_t secondCount = static_cast<size_t>(view->lastFace + 1 - secondStart);
-    if (firstCount > 1) qsort(view->firstFace, firstCount, sizeof(ViewFace), CompareDepthDescending);
-    if (secondCount > 1) qsort(secondStart, secondCount, sizeof(ViewFace), CompareDepthAscending);
+    // The orders of CompareDepthDescending and CompareDepthAscending as
+    // inline "comes before" tests. Every stored face has its own vertex
+    // array, so the order is total and std::sort gives what qsort gives.
+    auto nearerFirst = [](const ViewFace& a, const ViewFace& b) {
+        return a.depth != b.depth ? a.depth > b.depth : a.vertices < b.vertices;
+    };
+    auto fartherFirst = [](const ViewFace& a, const ViewFace& b) {
+        return a.depth != b.depth ? a.depth < b.depth : a.vertices < b.vertices;
+    };
+    if (firstCount > 1) std::sort(view->firstFace, view->firstFace + firstCount, nearerFirst);
+    if (secondCount > 1) std::sort(secondStart, secondStart + secondCount, fartherFirst);
     SpanInit(camera->pane, space->spanPool, space->spanCapacity, space->lineHeads, space->lineCapacity);
     for (size_t i = 0; i < firstCount; ++i) {
         ViewFace* f = &view->firstFace[i];
