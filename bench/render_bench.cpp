@@ -7,9 +7,11 @@
 //
 // Each figure is the fastest of ten batches (the best of three peer runs).
 //
-// zxbench_render [FRAMES] [--neighbours N] [--peer FPS[,LOADED]] [--no-peer] [--idle-only] [--only standard|fill]
+// zxbench_render [FRAMES] [--neighbours N] [--spin] [--peer FPS[,LOADED]] [--no-peer] [--idle-only]
+//                [--only standard|fill]
 //   FRAMES       frames of each measurement (default 2000)
 //   --neighbours busy neighbours of the loaded run (default 3)
+//   --spin       neighbours that only compute, without memory traffic
 //   --peer FPS[,LOADED]  the peer's rates measured elsewhere (the Windows
 //                build cannot start it), idle and loaded (idle for both when
 //                only one is given); bench/run_all.sh passes the host's
@@ -182,13 +184,15 @@ bool Measure(int frames, double peerGiven, bool peerRun, const char* tag, Figure
 int main(int argc, char** argv) {
     int frames = 2000, neighbours = 3;
     double peerGiven = -1, peerGivenLoaded = -1;
-    bool peerRun = true, loaded = true;
+    bool peerRun = true, loaded = true, spin = false;
     std::string only;
     for (int i = 1; i < argc; ++i) {
         if (!strcmp(argv[i], "--neighbours") && i + 1 < argc) {
             neighbours = atoi(argv[++i]);
         } else if (!strcmp(argv[i], "--peer") && i + 1 < argc) {
             if (sscanf(argv[++i], "%lf,%lf", &peerGiven, &peerGivenLoaded) < 2) peerGivenLoaded = peerGiven;
+        } else if (!strcmp(argv[i], "--spin")) {
+            spin = true;
         } else if (!strcmp(argv[i], "--no-peer")) {
             peerRun = false;
         } else if (!strcmp(argv[i], "--idle-only")) {
@@ -199,7 +203,7 @@ int main(int argc, char** argv) {
         } else if (argv[i][0] != '-') {
             frames = atoi(argv[i]);
         } else {
-            fprintf(stderr, "usage: zxbench_render [FRAMES] [--neighbours N] [--peer FPS[,LOADED]] [--no-peer] [--idle-only] "
+            fprintf(stderr, "usage: zxbench_render [FRAMES] [--neighbours N] [--spin] [--peer FPS[,LOADED]] [--no-peer] [--idle-only] "
                             "[--only standard|fill]\n");
             return 2;
         }
@@ -229,8 +233,8 @@ int main(int argc, char** argv) {
     if (!Measure(frames, peerGiven, peerRun, "idle", &idle)) return 1;
     if (!loaded) return 0;
     char tag[64];
-    snprintf(tag, sizeof tag, "loaded (%d neighbours)", neighbours);
-    StartNeighbours(neighbours);
+    snprintf(tag, sizeof tag, "loaded (%d %s neighbours)", neighbours, spin ? "spinning" : "streaming");
+    StartNeighbours(neighbours, spin);
     Figures busy;
     bool ok = Measure(frames, peerGivenLoaded, peerRun, tag, &busy);
     StopNeighbours();

@@ -33,6 +33,17 @@ void AffineLine(uint8_t* __restrict p, const uint8_t* __restrict tex, uint32_t u
 std::atomic<bool> NeighboursStop{false};
 std::vector<std::thread> Neighbours;
 
+void Spinner(int seed) {
+    uint32_t x = static_cast<uint32_t>(seed) * 2654435761u + 1, y = 0;
+    while (!NeighboursStop.load(std::memory_order_relaxed)) {
+        for (int k = 0; k < (1 << 16); ++k) {
+            x = x * 1664525u + 1013904223u;
+            y += x >> 7;
+        }
+    }
+    if (y == 1) fputs("", stdout);  // keeps the loop's work observable
+}
+
 void Neighbour(int seed) {
     // 24 MB each: beyond any shared cache this machine kind has, so each pass
     // evicts what the renderer keeps there, as a compile job does.
@@ -115,9 +126,9 @@ double PeerTimedemo(std::string* why) {
 #endif
 }
 
-void StartNeighbours(int count) {
+void StartNeighbours(int count, bool spin) {
     NeighboursStop = false;
-    for (int i = 0; i < count; ++i) Neighbours.emplace_back(Neighbour, i + 1);
+    for (int i = 0; i < count; ++i) Neighbours.emplace_back(spin ? Spinner : Neighbour, i + 1);
     // Let them fill their buffers before anything is measured.
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
 }

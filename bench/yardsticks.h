@@ -17,9 +17,11 @@ double BareAffineLoop(int frames, uint32_t* checksum);
 // with *why set when it is not installed or did not report.
 double PeerTimedemo(std::string* why);
 
-// Busy neighbours on other cores: each streams through a buffer larger than
-// the shared cache, as a compiler or linker does, until stopped.
-void StartNeighbours(int count);
+// Busy neighbours on other cores until stopped: each streams through a
+// buffer larger than the shared cache, as a compiler or linker does, or,
+// with spin, only computes in registers (no memory traffic), which tells a
+// shared cache or memory bus apart from a shared core or clock.
+void StartNeighbours(int count, bool spin);
 void StopNeighbours();
 
 #endif
