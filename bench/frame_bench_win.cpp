@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/yardsticks.h"
 #include "engine/camera.h"
 #include "engine/display.h"
 #include "engine/log.h"
@@ -56,13 +57,12 @@ void PumpMessages() {
     }
 }
 
-// Frames per second of the fastest of ten batches (a batch that lost the
-// processor to another program on a shared machine says nothing); frame
-// returns false when a lock, draw or flip failed.
+// Frames per second of the fastest batch (BenchBatches); frame returns
+// false when a lock, draw or flip failed.
 template <typename Frame>
 double BestFps(int frames, Frame frame, bool* ok) {
-    const int batches = frames >= 10 ? 10 : 1;
-    const int per = frames / batches;
+    int batches, per;
+    BenchBatches(frames, &batches, &per);
     double best = 0;
     for (int b = 0; b < batches; ++b) {
         Clock::time_point start = Clock::now();

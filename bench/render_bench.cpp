@@ -5,10 +5,12 @@
 // texture loop and the peer engine's render-only timedemo), with their
 // ratios; then all of it again beside busy neighbours on other cores.
 //
-// Each figure is the fastest of ten batches (the best of three peer runs).
+// Each figure is the fastest of short batches of frames (BenchBatches), the
+// batches of all figures taken in turn so that each sees the same load; the
+// peer's is the best of three whole runs.
 //
 // zxbench_render [FRAMES] [--neighbours N] [--spin] [--peer FPS[,LOADED]] [--no-peer] [--idle-only]
-//                [--only standard|fill]
+//                [--only standard|fill|bare]
 //   FRAMES       frames of each measurement (default 2000)
 //   --neighbours busy neighbours of the loaded run (default 3)
 //   --spin       neighbours that only compute, without memory traffic
@@ -24,7 +26,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "bench/yardsticks.h"
 #include "engine/camera.h"
@@ -46,21 +50,25 @@ const double FRAME_PIXELS = 64000.0;  // 320 x 200
 
 double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
 
-// Seconds per frame of the fastest of ten batches of frames / 10: on a
-// shared machine a batch that lost the processor to another program says
-// nothing about the renderer, the fastest one does.
-template <typename Body>
-double BestSecondsPerFrame(int frames, Body body) {
-    const int batches = frames >= 10 ? 10 : 1;
-    const int per = frames / batches;
-    double best = 0;
+// A timed body (one frame of something) and its fastest batch.
+struct Timed {
+    std::function<void()> body;
+    double best = 0;  // seconds per frame
+};
+
+// Runs the bodies' batches in turn, round after round, so that every figure
+// of one run sees the same load, each keeping its fastest batch.
+void Interleaved(int frames, std::vector<Timed*> timed) {
+    int batches, per;
+    BenchBatches(frames, &batches, &per);
     for (int b = 0; b < batches; ++b) {
-        Clock::time_point start = Clock::now();
-        for (int i = 0; i < per; ++i) body();
-        double t = Seconds(start, Clock::now()) / per;
-        if (b == 0 || t < best) best = t;
+        for (Timed* t : timed) {
+            Clock::time_point start = Clock::now();
+            for (int i = 0; i < per; ++i) t->body();
+            double s = Seconds(start, Clock::now()) / per;
+            if (b == 0 || s < t->best) t->best = s;
+        }
     }
-    return best;
 }
 
 // Pixels the spans of one rendered VIEW give to its faces.
@@ -78,55 +86,75 @@ struct Figures {
     double peerFps = -1;
 };
 
-bool Standard(int frames, const char* tag, Figures* out) {
-    Scene scene;
-    if (!SceneBuild(&scene, "standard", nullptr) || !SceneRender(&scene)) {
-        fprintf(stderr, "zxbench_render: standard scene: %s\n", scene.error.c_str());
-        SceneDestroy(&scene);
-        return false;
+// The scenes of one measurement, built and rendered once before timing.
+struct Scenes {
+    Scene standard, fill;
+    BareLoop bare;
+    long fillPixels = 0, fillFaces = 0;
+    bool Build() {
+        BareLoopInit(&bare);
+        if (!SceneBuild(&standard, "standard", nullptr) || !SceneRender(&standard)) {
+            fprintf(stderr, "zxbench_render: standard scene: %s\n", standard.error.c_str());
+            return false;
+        }
+        if (!SceneBuild(&fill, "fill", nullptr) || !SceneRender(&fill)) {
+            fprintf(stderr, "zxbench_render: fill scene: %s\n", fill.error.c_str());
+            return false;
+        }
+        const VIEW* view = fill.pspace->view;
+        fillPixels = SpanPixels(view);
+        for (const ViewFace* f = view->firstFace; f < view->upCursor; ++f) fillFaces += f->vertexCount > 0;
+        return true;
     }
-    double t = BestSecondsPerFrame(frames, [&] { SceneRender(&scene); });
-    out->standardFps = 1 / t;
-    out->standardNs = t * 1e9;
-    printf("%s: standard scene 320x200: %d frames, %.1f frames/s, %.0f ns/frame, %d faces, %d spans, checksum %08x\n",
-           tag, frames, out->standardFps, out->standardNs,
-           int(scene.pspace->view->upCursor - scene.pspace->view->firstFace), scene.pspace->spansUsed,
-           SceneChecksum(scene));
-    SceneDestroy(&scene);
-    return true;
-}
-
-bool Fill(int frames, const char* tag, Figures* out) {
-    Scene scene;
-    if (!SceneBuild(&scene, "fill", nullptr) || !SceneRender(&scene)) {
-        fprintf(stderr, "zxbench_render: fill scene: %s\n", scene.error.c_str());
-        SceneDestroy(&scene);
-        return false;
+    ~Scenes() {
+        SceneDestroy(&standard);
+        SceneDestroy(&fill);
     }
-    VIEW* view = scene.pspace->view;
-    uint32_t checksum = SceneChecksum(scene);
-    // The whole frame, and the span routines alone (VIEW_draw of a view that
-    // was rendered once: its faces keep their spans).
-    double whole = BestSecondsPerFrame(frames, [&] { SceneRender(&scene); });
-    long pixels = SpanPixels(view);
-    long covered = 0;
-    for (const ViewFace* f = view->firstFace; f < view->upCursor; ++f) covered += f->vertexCount > 0;
-    double draw = BestSecondsPerFrame(frames, [&] { VIEW_draw(view); });
-    out->fillWholeMpx = pixels / whole / 1e6;
-    out->fillMpx = pixels / draw / 1e6;
-    printf("%s: fill scene 320x200: %ld faces, %ld pixels/frame, checksum %08x; whole frame %.1f Mpixel/s (%.0f ns/frame); "
-           "perspective-textured fill %.1f Mpixel/s (%.0f ns/frame)\n",
-           tag, covered, pixels, checksum, out->fillWholeMpx, whole * 1e9, out->fillMpx, draw * 1e9);
-    SceneDestroy(&scene);
-    return true;
-}
+};
 
-void Bare(int frames, const char* tag, Figures* out) {
-    uint32_t checksum = 0;
-    out->bareMpx = BareAffineLoop(frames, &checksum);
-    printf("%s: bare affine loop 320x200 (64x64 texture, one fetch and one store per pixel): %.1f Mpixel/s, "
-           "%.0f ns per 64000 pixels, checksum %08x\n",
-           tag, out->bareMpx, FRAME_PIXELS / out->bareMpx * 1e3, checksum);
+// The bare loop, the standard scene, the fill scene's whole frame and its
+// span routines alone (VIEW_draw of a view rendered once keeps its spans),
+// interleaved; `only` picks one of them.
+bool Timings(int frames, const char* tag, const std::string& only, Figures* out) {
+    Scenes s;
+    if (!s.Build()) return false;
+    VIEW* fillView = s.fill.pspace->view;
+    Timed bare{[&] { BareLoopFrame(&s.bare); }};
+    Timed standard{[&] { SceneRender(&s.standard); }};
+    Timed whole{[&] { SceneRender(&s.fill); }};
+    Timed draw{[&] { VIEW_draw(fillView); }};
+    if (only == "bare") {
+        Interleaved(frames, {&bare});
+    } else if (only == "standard") {
+        Interleaved(frames, {&standard});
+    } else if (only == "fill") {
+        Interleaved(frames, {&whole, &draw});
+    } else {
+        Interleaved(frames, {&bare, &standard, &whole, &draw});
+    }
+    if (bare.best > 0) {
+        out->bareMpx = FRAME_PIXELS / bare.best / 1e6;
+        printf("%s: bare affine loop 320x200 (64x64 texture, one fetch and one store per pixel): %.1f Mpixel/s, "
+               "%.0f ns per 64000 pixels, checksum %08x\n",
+               tag, out->bareMpx, bare.best * 1e9, BareLoopChecksum(s.bare));
+    }
+    if (standard.best > 0) {
+        out->standardFps = 1 / standard.best;
+        out->standardNs = standard.best * 1e9;
+        printf("%s: standard scene 320x200: %d frames, %.1f frames/s, %.0f ns/frame, %d faces, %d spans, checksum %08x\n",
+               tag, frames, out->standardFps, out->standardNs,
+               int(s.standard.pspace->view->upCursor - s.standard.pspace->view->firstFace),
+               s.standard.pspace->spansUsed, SceneChecksum(s.standard));
+    }
+    if (whole.best > 0) {
+        out->fillWholeMpx = s.fillPixels / whole.best / 1e6;
+        out->fillMpx = s.fillPixels / draw.best / 1e6;
+        printf("%s: fill scene 320x200: %ld faces, %ld pixels/frame, checksum %08x; whole frame %.1f Mpixel/s "
+               "(%.0f ns/frame); perspective-textured fill %.1f Mpixel/s (%.0f ns/frame)\n",
+               tag, s.fillFaces, s.fillPixels, SceneChecksum(s.fill), out->fillWholeMpx, whole.best * 1e9, out->fillMpx,
+               draw.best * 1e9);
+    }
+    return true;
 }
 
 void Peer(double given, bool run, const char* tag, Figures* out) {
@@ -173,8 +201,7 @@ void Ratios(const char* tag, const Figures& f) {
 }
 
 bool Measure(int frames, double peerGiven, bool peerRun, const char* tag, Figures* f) {
-    Bare(frames, tag, f);
-    if (!Standard(frames, tag, f) || !Fill(frames, tag, f)) return false;
+    if (!Timings(frames, tag, std::string(), f)) return false;
     Peer(peerGiven, peerRun, tag, f);
     Ratios(tag, *f);
     return true;
@@ -198,13 +225,14 @@ int main(int argc, char** argv) {
         } else if (!strcmp(argv[i], "--idle-only")) {
             loaded = false;
         } else if (!strcmp(argv[i], "--only") && i + 1 < argc && (!strcmp(argv[i + 1], "standard") ||
-                                                                  !strcmp(argv[i + 1], "fill"))) {
+                                                                  !strcmp(argv[i + 1], "fill") ||
+                                                                  !strcmp(argv[i + 1], "bare"))) {
             only = argv[++i];
         } else if (argv[i][0] != '-') {
             frames = atoi(argv[i]);
         } else {
             fprintf(stderr, "usage: zxbench_render [FRAMES] [--neighbours N] [--spin] [--peer FPS[,LOADED]] [--no-peer] [--idle-only] "
-                            "[--only standard|fill]\n");
+                            "[--only standard|fill|bare]\n");
             return 2;
         }
     }
@@ -217,7 +245,7 @@ int main(int argc, char** argv) {
     }
     if (!only.empty()) {
         Figures f;
-        return (only == "standard" ? Standard(frames, "only", &f) : Fill(frames, "only", &f)) ? 0 : 1;
+        return Timings(frames, "only", only, &f) ? 0 : 1;
     }
     Scene sweep;
     uint32_t sweepSum = 0;

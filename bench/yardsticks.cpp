@@ -9,8 +9,6 @@
 #include <vector>
 
 namespace {
-typedef std::chrono::steady_clock Clock;
-
 const int FRAME_W = 320, FRAME_H = 200;
 const int TEX_SIDE = 64;  // 64 x 64 texels, 4 KB
 
@@ -60,31 +58,24 @@ void Neighbour(int seed) {
 }
 }  // namespace
 
-double BareAffineLoop(int frames, uint32_t* checksum) {
-    std::vector<uint8_t> tex(TEX_SIDE * TEX_SIDE), frame(FRAME_W * FRAME_H);
-    for (int i = 0; i < TEX_SIDE * TEX_SIDE; ++i) tex[i] = static_cast<uint8_t>((i * 7) ^ (i >> 6) * 13);
-    // The fastest of ten batches, as the renderer's figures.
-    const int batches = frames >= 10 ? 10 : 1;
-    const int per = frames / batches;
-    double best = 0;
-    int f = 0;
-    for (int b = 0; b < batches; ++b) {
-        Clock::time_point start = Clock::now();
-        for (int k = 0; k < per; ++k, ++f) {
-            for (int y = 0; y < FRAME_H; ++y) {
-                // Every line at its own slant and offset, moving with the frame.
-                uint32_t u = static_cast<uint32_t>(y) * 0x3000u + static_cast<uint32_t>(f) * 0x10000u;
-                uint32_t v = static_cast<uint32_t>(y) * 0x8000u;
-                AffineLine(&frame[static_cast<size_t>(y) * FRAME_W], tex.data(), u,
-                           0xC000u + static_cast<uint32_t>(y) * 37u, v, 0x1800u + static_cast<uint32_t>(y) * 11u);
-            }
-        }
-        double t = std::chrono::duration<double>(Clock::now() - start).count() / per;
-        if (b == 0 || t < best) best = t;
-    }
-    *checksum = Fnv(frame.data(), frame.size());
-    return double(FRAME_W) * FRAME_H / best / 1e6;
+void BareLoopInit(BareLoop* loop) {
+    loop->texture.resize(TEX_SIDE * TEX_SIDE);
+    loop->frame.assign(FRAME_W * FRAME_H, 0);
+    for (int i = 0; i < TEX_SIDE * TEX_SIDE; ++i) loop->texture[i] = static_cast<uint8_t>((i * 7) ^ (i >> 6) * 13);
+    loop->frames = 0;
 }
+
+void BareLoopFrame(BareLoop* loop) {
+    const uint32_t f = loop->frames++;
+    for (int y = 0; y < FRAME_H; ++y) {
+        uint32_t u = static_cast<uint32_t>(y) * 0x3000u + f * 0x10000u;
+        uint32_t v = static_cast<uint32_t>(y) * 0x8000u;
+        AffineLine(&loop->frame[static_cast<size_t>(y) * FRAME_W], loop->texture.data(), u,
+                   0xC000u + static_cast<uint32_t>(y) * 37u, v, 0x1800u + static_cast<uint32_t>(y) * 11u);
+    }
+}
+
+uint32_t BareLoopChecksum(const BareLoop& loop) { return Fnv(loop.frame.data(), loop.frame.size()); }
 
 double PeerTimedemo(std::string* why) {
 #if defined(_WIN32)

@@ -7,11 +7,30 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
-// Fills a 320 x 200 frame `frames` times from a 64 x 64 texture, one texel
-// fetch and one store per pixel and nothing else; returns Mpixel/s. The
-// frame's checksum is written so that the work cannot be dropped.
-double BareAffineLoop(int frames, uint32_t* checksum);
+// Every timed figure is the fastest of many short batches: on a shared
+// machine a batch that lost the processor to another program says nothing
+// about the code measured, and the shorter the batches, the likelier some
+// ran untouched. FRAMES frames make FRAMES / 20 batches of 20 (one batch of
+// FRAMES when fewer).
+const int BENCH_BATCH_FRAMES = 20;
+inline void BenchBatches(int frames, int* batches, int* per) {
+    *batches = frames >= 2 * BENCH_BATCH_FRAMES ? frames / BENCH_BATCH_FRAMES : 1;
+    *per = frames >= 2 * BENCH_BATCH_FRAMES ? BENCH_BATCH_FRAMES : frames;
+}
+
+// The bare affine texture loop: a 320 x 200 frame filled from a 64 x 64
+// texture, one texel fetch and one store per pixel and nothing else, each
+// line at its own slant, moving with each frame. The checksum of the frame
+// keeps the work from being dropped.
+struct BareLoop {
+    std::vector<uint8_t> texture, frame;
+    uint32_t frames = 0;
+};
+void BareLoopInit(BareLoop* loop);
+void BareLoopFrame(BareLoop* loop);
+uint32_t BareLoopChecksum(const BareLoop& loop);
 
 // The peer's render-only timedemo rate in frames/s, or a negative value
 // with *why set when it is not installed or did not report.
