@@ -84,6 +84,7 @@ struct Figures {
     double fillWholeMpx = 0, fillMpx = 0;
     double bareMpx = 0;
     double peerFps = -1;
+    double peerCpuFps = -1;  // the peer's drawing by its processor time
 };
 
 // The scenes of one measurement, built and rendered once before timing.
@@ -167,18 +168,30 @@ void Peer(double given, bool run, const char* tag, Figures* out) {
     std::string why;
     // The best of three runs, as the batches above: a run lasts about two
     // seconds and its timer counts whole 1/35 s tics.
-    double runs[3] = {-1, -1, -1};
-    for (double& r : runs) {
-        r = PeerTimedemo(&why);
-        if (r < 0) break;
-        if (r > out->peerFps) out->peerFps = r;
+    PeerRun runs[3];
+    for (PeerRun& r : runs) {
+        r = PeerTimedemo(true, &why);
+        if (r.fps < 0) break;
+        if (r.fps > out->peerFps) out->peerFps = r.fps;
     }
-    if (out->peerFps > 0) {
-        printf("%s: peer chocolate-doom -timedemo demo1 -noblit -nosound (freedoom1): %.1f frames/s "
-               "(runs %.1f, %.1f, %.1f)\n",
-               tag, out->peerFps, runs[0], runs[1], runs[2]);
-    } else {
+    if (out->peerFps <= 0) {
         printf("%s: peer not measured: %s\n", tag, why.c_str());
+        return;
+    }
+    printf("%s: peer chocolate-doom -timedemo demo1 -noblit -nosound (freedoom1): %.1f frames/s "
+           "(runs %.1f, %.1f, %.1f)\n",
+           tag, out->peerFps, runs[0].fps, runs[1].fps, runs[2].fps);
+    // The peer's timer counts waiting too: its drawing's own processor time
+    // is the least of the runs' less a run without drawing.
+    PeerRun bare = PeerTimedemo(false, &why);
+    double least = runs[0].cpuSeconds;
+    for (const PeerRun& r : runs)
+        if (r.fps > 0 && r.cpuSeconds < least) least = r.cpuSeconds;
+    if (bare.fps > 0 && least > bare.cpuSeconds && runs[0].frames > 0) {
+        out->peerCpuFps = runs[0].frames / (least - bare.cpuSeconds);
+        printf("%s: peer processor time: %.2f s with drawing, %.2f s without (-nodraw), so %.0f frames/s of drawing "
+               "alone\n",
+               tag, least, bare.cpuSeconds, out->peerCpuFps);
     }
 }
 
@@ -193,6 +206,10 @@ void Ratios(const char* tag, const Figures& f) {
                Met(overPeer >= TARGET_PEER));
     } else {
         printf("%s: ratio standard scene / peer: no peer figure\n", tag);
+    }
+    if (f.peerCpuFps > 0) {
+        printf("%s: ratio standard scene / peer's drawing by processor time = %.2f\n", tag,
+               f.standardFps / f.peerCpuFps);
     }
     printf("%s: ratio perspective fill / bare loop = %.2f (target >= %.1f, %s)\n", tag, fillOverBare, TARGET_FILL,
            Met(fillOverBare >= TARGET_FILL));

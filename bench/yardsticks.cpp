@@ -6,6 +6,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <thread>
+
+#if !defined(_WIN32)
+#include <sys/resource.h>
+#include <sys/time.h>
+#endif
 #include <vector>
 
 namespace {
@@ -77,17 +82,19 @@ void BareLoopFrame(BareLoop* loop) {
 
 uint32_t BareLoopChecksum(const BareLoop& loop) { return Fnv(loop.frame.data(), loop.frame.size()); }
 
-double PeerTimedemo(std::string* why) {
+PeerRun PeerTimedemo(bool draw, std::string* why) {
+    PeerRun run;
 #if defined(_WIN32)
+    (void)draw;
     *why = "not run from the Windows build (give the host's figure with --peer)";
-    return -1;
+    return run;
 #else
     const char* exe = "/usr/games/chocolate-doom";
     const char* wad = "/usr/share/games/doom/freedoom1.wad";
     std::error_code ec;
     if (!std::filesystem::exists(exe, ec) || !std::filesystem::exists(wad, ec)) {
         *why = "chocolate-doom and freedoom are not installed (bench/install_peer.sh installs them)";
-        return -1;
+        return run;
     }
     // The peer keeps its configuration under HOME: give it a folder of ours.
     std::string home = (std::filesystem::current_path(ec) / "peer.home").string();
@@ -95,25 +102,33 @@ double PeerTimedemo(std::string* why) {
     const char* display = getenv("DISPLAY");
     std::string command = "HOME='" + home + "' SDL_AUDIODRIVER=dummy " +
                           (display && *display ? std::string() : std::string("xvfb-run -a ")) + "sh -c '" + exe +
-                          " -iwad " + wad + " -timedemo demo1 -noblit -nosound -nomusic -nogui 2>&1' 2>&1";
+                          " -iwad " + wad + " -timedemo demo1 -noblit -nosound -nomusic -nogui" +
+                          (draw ? "" : " -nodraw") + " 2>&1' 2>&1";
+    struct rusage before;
+    getrusage(RUSAGE_CHILDREN, &before);
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) {
         *why = "cannot start the peer";
-        return -1;
+        return run;
     }
     // The peer ends a timedemo with "timed N gametics in M realtics", tics
     // being 1/35 s.
     char line[512];
-    double fps = -1;
     while (fgets(line, sizeof line, pipe)) {
         long gametics = 0, realtics = 0;
-        if (sscanf(line, "timed %ld gametics in %ld realtics", &gametics, &realtics) == 2 && realtics > 0) {
-            fps = gametics * 35.0 / realtics;
+        if (sscanf(line, "timed %ld gametics in %ld realtics", &gametics, &realtics) == 2) {
+            run.frames = gametics;
+            run.fps = gametics * 35.0 / (realtics > 0 ? realtics : 1);
         }
     }
     pclose(pipe);
-    if (fps < 0) *why = "the peer printed no timedemo result";
-    return fps;
+    struct rusage after;
+    getrusage(RUSAGE_CHILDREN, &after);
+    auto seconds = [](const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
+    run.cpuSeconds = seconds(after.ru_utime) - seconds(before.ru_utime) + seconds(after.ru_stime) -
+                     seconds(before.ru_stime);
+    if (run.fps < 0) *why = "the peer printed no timedemo result";
+    return run;
 #endif
 }
 

@@ -32,9 +32,18 @@ void BareLoopInit(BareLoop* loop);
 void BareLoopFrame(BareLoop* loop);
 uint32_t BareLoopChecksum(const BareLoop& loop);
 
-// The peer's render-only timedemo rate in frames/s, or a negative value
-// with *why set when it is not installed or did not report.
-double PeerTimedemo(std::string* why);
+// One run of the peer's render-only timedemo: its rate in frames/s (from
+// its own 1/35 s timer), the frames and the processor time the run used
+// (user and system, with its display server's when one was started for it).
+// A negative rate with *why set when it is not installed or did not report.
+// With draw false the peer runs the demo without drawing it (-nodraw), so
+// that the difference of two runs' processor time is the drawing alone.
+struct PeerRun {
+    double fps = -1;
+    long frames = 0;
+    double cpuSeconds = 0;
+};
+PeerRun PeerTimedemo(bool draw, std::string* why);
 
 // Busy neighbours on other cores until stopped: each streams through a
 // buffer larger than the shared cache, as a compiler or linker does, or,
