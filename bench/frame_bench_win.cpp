@@ -89,6 +89,13 @@ bool BareFrame(int i) {
     return DDUnlock() && DDFlip();
 }
 
+// The bare loop after the game frame's colour-fill clear (DDClear), to
+// show what the clear itself costs on this display.
+bool ClearedBareFrame(int i) {
+    DDClear(0);
+    return BareFrame(i);
+}
+
 // The game's frame: clear, lock, the camera draws the scene straight into
 // the back buffer, unlock, flip. The scene's Window follows each lock.
 bool GameFrame(Scene* scene) {
@@ -136,11 +143,13 @@ int main(int argc, char** argv) {
         return 1;
     }
     // Both loops in turn, twice, so that neither always runs first.
-    double bare = 0, game = 0;
+    double bare = 0, cleared = 0, game = 0;
     for (int round = 0; round < 2 && ok; ++round) {
         double b = BestFps(frames, BareFrame, &ok);
+        double c = ok ? BestFps(frames, ClearedBareFrame, &ok) : 0;
         double g = ok ? BestFps(frames, [&](int) { return GameFrame(&scene); }, &ok) : 0;
         if (b > bare) bare = b;
+        if (c > cleared) cleared = c;
         if (g > game) game = g;
     }
     DDRelease();
@@ -157,12 +166,15 @@ int main(int argc, char** argv) {
     Print("camera draw alone (standard scene into memory): %.1f frames/s (%.0f ns/frame)\n", renderFps, 1e9 / renderFps);
     Print("bare DirectDraw loop 320x200x8 (lock, fill, unlock, flip): %.1f frames/s (%.0f ns/frame)\n", bare,
           1e9 / bare);
+    Print("bare loop after DDClear (clear, lock, fill, unlock, flip): %.1f frames/s (%.0f ns/frame)\n", cleared,
+          1e9 / cleared);
     Print("game frame (clear, lock, camera draw of the standard scene, unlock, flip): %.1f frames/s (%.0f ns/frame)\n",
           game, 1e9 / game);
     const double ratio = game / bare;
     Print(ratio >= TARGET_FRAME ? "ratio game frame / bare loop = %.2f (target >= %.1f, met)\n"
                                 : "ratio game frame / bare loop = %.2f (target >= %.1f, missed)\n",
           ratio, TARGET_FRAME);
+    Print("ratio game frame / bare loop after DDClear = %.2f (the clear's own cost left out)\n", game / cleared);
     if (Out) fclose(Out);
     CloseDebugLog();
     return 0;
