@@ -21,6 +21,7 @@
 #include "engine/display.h"
 #include "engine/log.h"
 #include "engine/window.h"
+#include "tools/scene/display_window.h"
 #include "tools/scene/scene.h"
 
 namespace {
@@ -41,22 +42,6 @@ void Print(const char* format, double a, double b = 0, double c = 0) {
     }
 }
 
-LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-    if (msg == WM_DESTROY) {
-        PostQuitMessage(0);
-        return 0;
-    }
-    return DefWindowProcA(hwnd, msg, wp, lp);
-}
-
-void PumpMessages() {
-    MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessageA(&msg);
-    }
-}
-
 // Frames per second of the fastest batch (BenchBatches); frame returns
 // false when a lock, draw or flip failed.
 template <typename Frame>
@@ -67,7 +52,7 @@ double BestFps(int frames, Frame frame, bool* ok) {
     for (int b = 0; b < batches; ++b) {
         Clock::time_point start = Clock::now();
         for (int i = 0; i < per; ++i) {
-            PumpMessages();
+            DisplayWindowPump();
             if (!frame(i)) {
                 *ok = false;
                 return 0;
@@ -127,15 +112,7 @@ int main(int argc, char** argv) {
     const double renderFps =
         BestFps(frames, [&](int) { return CAMERA_render(scene.camera, scene.locale) != 0; }, &ok);
 
-    HINSTANCE instance = GetModuleHandleA(nullptr);
-    WNDCLASSA wc = {};
-    wc.lpfnWndProc = WindowProc;
-    wc.hInstance = instance;
-    wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
-    wc.lpszClassName = "ZxBenchFrame";
-    RegisterClassA(&wc);
-    HWND hwnd = CreateWindowExA(WS_EX_TOPMOST, "ZxBenchFrame", "Zintrix frame benchmark", WS_POPUP | WS_VISIBLE, 0,
-                                0, SCENE_WIDTH, SCENE_HEIGHT, nullptr, nullptr, instance, nullptr);
+    HWND hwnd = DisplayWindowCreate(GetModuleHandleA(nullptr), "ZxBenchFrame", "Zintrix frame benchmark");
     if (!hwnd || !DDInit(hwnd)) {
         fprintf(stderr, "zxbench_frame: the display could not start (see zintrix.log)\n");
         if (hwnd) DestroyWindow(hwnd);
@@ -154,7 +131,7 @@ int main(int argc, char** argv) {
     }
     DDRelease();
     DestroyWindow(hwnd);
-    PumpMessages();
+    DisplayWindowPump();
     scene.window->pixels = ownPixels;
     scene.window->pixelCopy = ownPixels;
     scene.window->widthMinus1 = SCENE_WIDTH - 1;

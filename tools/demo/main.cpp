@@ -14,6 +14,7 @@
 #include "engine/display.h"
 #include "engine/log.h"
 #include "engine/window.h"
+#include "tools/scene/display_window.h"
 #include "tools/scene/scene.h"
 
 namespace {
@@ -22,33 +23,6 @@ namespace {
 // an eighth of a degree per frame, so the scene stays in sight.
 constexpr int32_t kTurnPerFrame = 0x2000;
 constexpr int32_t kSwayLimit = 15 << 16;
-
-LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-    if (msg == WM_DESTROY) {
-        PostQuitMessage(0);
-        return 0;
-    }
-    return DefWindowProcA(hwnd, msg, wp, lp);
-}
-
-void PumpMessages() {
-    MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessageA(&msg);
-    }
-}
-
-HWND MakeWindow(HINSTANCE instance) {
-    WNDCLASSA wc = {};
-    wc.lpfnWndProc = WindowProc;
-    wc.hInstance = instance;
-    wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
-    wc.lpszClassName = "ZxDemo";
-    RegisterClassA(&wc);
-    return CreateWindowExA(WS_EX_TOPMOST, "ZxDemo", "Zintrix display demo", WS_POPUP | WS_VISIBLE, 0, 0, 320,
-                           200, nullptr, nullptr, instance, nullptr);
-}
 
 // Renders the frames; the scene's Window is pointed at the back buffer by
 // each lock and back at its own pixels afterwards.
@@ -59,7 +33,7 @@ int ShowFrames(Scene* scene, int frames) {
     uint8_t* ownPixels = scene->window->pixels;
     int result = 0;
     for (int f = 0; f < frames && result == 0; ++f) {
-        PumpMessages();
+        DisplayWindowPump();
         DDClear(0);
         if (!DDLock(scene->window)) {
             result = 2;  // nothing draws through a failed lock
@@ -106,7 +80,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR cmdLine, int) {
         return 1;
     }
 
-    HWND hwnd = MakeWindow(instance);
+    HWND hwnd = DisplayWindowCreate(instance, "ZxDemo", "Zintrix display demo");
     if (!hwnd || !DDInit(hwnd)) {
         LogMessage("zxdemo: the display could not start\n");
         if (hwnd) DestroyWindow(hwnd);
@@ -119,7 +93,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR cmdLine, int) {
     LogMessage(result == 0 ? "zxdemo: frames shown\n" : "zxdemo: a frame failed\n");
     DDRelease();
     DestroyWindow(hwnd);
-    PumpMessages();
+    DisplayWindowPump();
     SceneDestroy(&scene);
     LogMessage("zxdemo: done\n");
     CloseDebugLog();
