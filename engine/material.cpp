@@ -8,6 +8,7 @@
 #include "engine/image.h"
 #include "engine/palette.h"
 #include "engine/pspace.h"
+#include "engine/render_entry.h"
 #include "engine/texture_cache.h"
 
 GifScratch* MaterialGifScratch = nullptr;
@@ -222,6 +223,9 @@ uint8_t* MATERIAL_load_file(MATERIAL* material) {
             material->fileBytes = static_cast<uint32_t>(size);
         }
     }
+    // The file is read afresh: a sprite table checked in it before counts
+    // no more.
+    if (material->fileImage) SpriteFacesForget(material->fileImage);
     if (!material->fileImage ||
         !FILE_load(material->name, material->fileImage, material->fileBytes)) {
         PSPACE_error(pspace, "MATERIAL_load_file(): Error (%d) reading file '%s'.",
@@ -233,6 +237,7 @@ uint8_t* MATERIAL_load_file(MATERIAL* material) {
 }
 
 void MATERIAL_free_file(MATERIAL* material) {
+    if (material->fileImage) SpriteFacesForget(material->fileImage);
     CountedFree(material->fileImage);
     material->fileImage = nullptr;
     material->fileBytes = 0;

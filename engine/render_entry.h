@@ -24,6 +24,9 @@ int32_t VIEW_draw(VIEW* view);
 void SpriteFaceCallback(ViewFace* face, int32_t viewIndex);
 // Draws a sprite face of the second face list.
 void SpriteTextureFaceCallback(ViewFace* face, VIEW* view);
+// Forgets that the sprite table in this file image was found valid; the
+// material calls it whenever it reads the file again or frees it.
+void SpriteFacesForget(const uint8_t* image);
 
 // Destroys an attachment of the third kind: clears and destroys its INSTANCE
 // (the attachment's first word), then frees it. Null is ignored.

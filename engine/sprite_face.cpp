@@ -16,11 +16,34 @@
 #include "engine/view.h"
 
 namespace {
+// The sprite tables last found valid, by file image. SpriteTableLoad reads
+// every entry of a table, and the two sprite face callbacks ask for the same
+// few tables every frame: a table already checked is taken as it was, until
+// its material reads the file again or frees it (SpriteFacesForget).
+struct KnownTable {
+    const uint8_t* image;
+    uint32_t bytes;
+    uint32_t count;
+};
+const int KNOWN_TABLES = 8;
+KnownTable Known[KNOWN_TABLES] = {};
+int KnownNext = 0;
+
 bool LoadSprites(const OBJECT* object, SpriteTable* table) {
     const TPL* tpl = object->tpl;
     if (!tpl || tpl->materialCount < 1) return false;
     const MATERIAL* m = tpl->materials[0].material;
-    return m && m->fileImage && SpriteTableLoad(table, m->fileImage, m->fileBytes);
+    if (!m || !m->fileImage) return false;
+    for (const KnownTable& k : Known) {
+        if (k.image == m->fileImage && k.bytes == m->fileBytes) {
+            *table = SpriteTable{m->fileImage, m->fileBytes, k.count};
+            return true;
+        }
+    }
+    if (!SpriteTableLoad(table, m->fileImage, m->fileBytes)) return false;
+    Known[KnownNext] = KnownTable{m->fileImage, m->fileBytes, table->count};
+    KnownNext = (KnownNext + 1) % KNOWN_TABLES;
+    return true;
 }
 
 void Swap(ViewVertex& a, ViewVertex& b) {
@@ -55,6 +78,12 @@ bool VisibleRect(const SpriteTable* table, uint32_t sprite, Visible* r) {
     return r->x1 >= r->x0 && r->y1 >= r->y0;
 }
 }  // namespace
+
+void SpriteFacesForget(const uint8_t* image) {
+    for (KnownTable& k : Known) {
+        if (k.image == image) k = KnownTable{};
+    }
+}
 
 void SpriteFaceCallback(ViewFace* face, int32_t viewIndex) {
     OBJECT* object = face->object;

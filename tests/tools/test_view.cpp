@@ -211,6 +211,30 @@ TEST_F(Views, CameraFacingSpritesDrawThroughTheSpriteWindow) {
     for (int32_t i = 0; i < 320; ++i) ASSERT_EQ(window_->pixels[i], 0xEE) << i;
 }
 
+TEST_F(Views, ASpriteTableReadAgainIsCheckedAgain) {
+    // A table found valid once is not checked on every frame; a material that
+    // reads its file again must have it checked again.
+    Bytes table = SpriteTableOf(226);
+    dir_.Write("sprites.shp", table);
+    dir_.Write("SPRITES.SHP", table);
+    OBJECT* ball = Shape("ball.tpl", SpriteModel(), 0, 0, -40 * ONE);
+    ASSERT_NE(ball, nullptr);
+    ASSERT_EQ(CAMERA_render(camera_, locale_), 1) << pspace_->errorText;
+    ASSERT_EQ(view_->downCursor + 1, view_->lastFace);
+    EXPECT_GT(view_->lastFace->vertexCount, 0);
+    // The same file with an entry count beyond its length.
+    table[4] = table[5] = table[6] = 0xFF;
+    table[7] = 0x7F;
+    dir_.Write("sprites.shp", table);
+    dir_.Write("SPRITES.SHP", table);
+    MATERIAL* m = ball->tpl->materials[0].material;
+    ASSERT_NE(MATERIAL_load_file(m), nullptr) << pspace_->errorText;
+    memset(window_->pixels, 0xEE, 320);
+    ASSERT_EQ(CAMERA_render(camera_, locale_), 1) << pspace_->errorText;
+    EXPECT_EQ(view_->downCursor, view_->lastFace) << "the refused table's face is not stored";
+    for (int32_t i = 0; i < 320; ++i) ASSERT_EQ(window_->pixels[i], 0xEE) << i;
+}
+
 TEST_F(Views, SpanShortageIsReportedAfterTheFirstList) {
     Shape("quad.tpl", OneQuad(), 0, 0, -4 * ONE);
     pspace_->spanCapacity = 5;  // the pool itself is larger
