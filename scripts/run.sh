@@ -49,7 +49,8 @@ fi
 
 # No display: the harness starts a virtual X server with the Wine desktop,
 # answers message boxes, and a screenshot of the screen is kept up to date
-# until the program ends.
+# until the program ends; a shot of the bare desktop (a handful of colours,
+# as when the program has closed its display) does not replace a picture.
 OUT=$ZX_BUILD/run
 rm -rf "$OUT"
 mkdir -p "$OUT"
@@ -60,9 +61,14 @@ echo "no DISPLAY: $(basename "$GAME") runs in a virtual X server; look at its lo
 set +e
 zxh_start "$ZX_DATA" "$GAME" || zx_die "the virtual X server or Wine did not start"
 while kill -0 "$ZXH_PID" 2>/dev/null; do
-  sleep 2
-  zxh_screenshot "$OUT/screen.new.png" 2>/dev/null && mv "$OUT/screen.new.png" "$OUT/screen.png"
+  sleep 1
+  zxh_screenshot "$OUT/screen.new.png" 2>/dev/null || continue
+  colours=$(convert "$OUT/screen.new.png" -format %k info: 2>/dev/null || echo 0)
+  if [ "$colours" -gt 4 ] || [ ! -f "$OUT/screen.png" ]; then
+    mv "$OUT/screen.new.png" "$OUT/screen.png"
+  fi
 done
+rm -f "$OUT/screen.new.png"
 wait "$ZXH_PID"
 rc=$?
 cp "$ZXH_DIR/wine.out" "$OUT/wine.log" 2>/dev/null
