@@ -111,7 +111,8 @@ zx_host_names() {
   [ ${#want[@]} -eq 0 ] && return 0
   if { [ -e /etc/hosts ] && [ -w /etc/hosts ]; } || { [ ! -e /etc/hosts ] && [ -w /etc ]; }; then
     printf '%s\n' "${want[@]}" >>/etc/hosts
-    echo "setup: added to /etc/hosts: $(printf '%s; ' "${want[@]}")"
+    local IFS=,
+    echo "setup: added to /etc/hosts: ${want[*]}"
   else
     echo "warning: localhost or the host name $h does not resolve and /etc/hosts cannot be written;" \
       "the tests that need them fail with that reason" >&2

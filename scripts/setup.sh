@@ -18,6 +18,10 @@ PACKAGES=(
   # window driving
   wine wine32:i386 libgl1:i386 libgl1-mesa-dri:i386 libglx-mesa0:i386
   xvfb xauth x11-apps imagemagick xdotool
+  # the fonts Wine draws window and dialog text with, found through
+  # fontconfig (Wine's own fonts are only recommended, so never installed)
+  fonts-dejavu-core
+  # network namespaces for the tests where each machine owns a fixed port
   iproute2 nftables
 )
 
