@@ -111,7 +111,7 @@ const ErrorText kErrorTexts[] = {
     {0x88780046, "The caller does not have the priority level required for the function to succeed."},
     {0x88780064, "The specified wave format is not supported."},
     {0x88780078, "No sound driver is available for use. "},
-    {0x88780082, "This object is already initialized."},
+    {0x88780082, "This sound object has already been initialized."},
     {0x88780096, "The buffer memory has been lost, and must be restored."},
     {0x887800AA, "Another application has a higher priority level, preventing this call from succeeding."},
 };

@@ -23,11 +23,22 @@ struct Image {
 
     // True when count elements of elementBytes each, starting at the offset
     // held in the header word at field, lie inside the file; every table is
-    // word-aligned.
+    // word-aligned. A table that holds anything lies past the header, which
+    // the loader rewrites (offsets relocated, owner and name set) after
+    // this check.
     bool TableFits(uint32_t field, uint32_t count, uint32_t elementBytes) const {
         uint32_t offset = Word(field);
         if (offset > size || (offset & 3u) != 0) return false;
-        return static_cast<uint64_t>(count) * elementBytes <= size - offset;
+        uint64_t bytes = static_cast<uint64_t>(count) * elementBytes;
+        if (bytes > 0 && offset < TPL_HEADER_BYTES) return false;
+        return bytes <= size - offset;
+    }
+
+    // True when the table at field (count elements of elementBytes) shares
+    // a byte with the stretch [from, to).
+    bool Meets(uint32_t field, uint32_t count, uint32_t elementBytes, uint64_t from, uint64_t to) const {
+        uint64_t start = Word(field), end = start + static_cast<uint64_t>(count) * elementBytes;
+        return start < end && from < to && start < to && from < end;
     }
 
     // Element i of the word table whose offset is held at field.
@@ -81,7 +92,22 @@ inline const char* CheckTables(const Image& im) {
     for (uint32_t field = TPL_AT_NORMAL_X; field <= TPL_AT_NORMAL_Z; field += 4) {
         fits = fits && im.TableFits(field, normals, 4);
     }
-    return fits ? nullptr : "table past the end";
+    if (!fits) return "table past the end or inside the header";
+    // The loader writes each material record's material pointer, so no
+    // other table may share bytes with the material records.
+    uint64_t from = im.Word(TPL_AT_MATERIALS), to = from + static_cast<uint64_t>(materials) * TPL_MATERIAL_RECORD_BYTES;
+    bool meets = im.Meets(TPL_AT_VERTICES, vertices, 12, from, to) ||
+                 im.Meets(TPL_AT_EDGE_FIRST, edges, 4, from, to) || im.Meets(TPL_AT_EDGE_SECOND, edges, 4, from, to);
+    for (uint32_t field = TPL_AT_CORNER_EDGE; field <= TPL_AT_CORNER_V2; field += 4) {
+        meets = meets || im.Meets(field, corners, 4, from, to);
+    }
+    for (uint32_t field = TPL_AT_FACE_FIRST; field <= TPL_AT_FACE_MATERIAL; field += 4) {
+        meets = meets || im.Meets(field, faces, 4, from, to);
+    }
+    for (uint32_t field = TPL_AT_NORMAL_X; field <= TPL_AT_NORMAL_Z; field += 4) {
+        meets = meets || im.Meets(field, normals, 4, from, to);
+    }
+    return meets ? "table inside the material records" : nullptr;
 }
 
 inline const char* CheckIndices(const Image& im) {
@@ -128,7 +154,14 @@ inline const char* CheckParts(const Image& im) {
     if (parts < 2) return nullptr;
     if (!im.TableFits(TPL_AT_PART_CENTRES, parts, 12) || !im.TableFits(TPL_AT_PART_ENTRY, parts, 4) ||
         !im.TableFits(TPL_AT_PART_LISTS, 0, 4)) {
-        return "part table past the end";
+        return "part table past the end or inside the header";
+    }
+    if (im.Word(TPL_AT_PART_LISTS) < TPL_HEADER_BYTES) return "part face lists inside the header";
+    uint64_t from = im.Word(TPL_AT_MATERIALS),
+             to = from + static_cast<uint64_t>(im.Word(TPL_AT_MATERIAL_COUNT)) * TPL_MATERIAL_RECORD_BYTES;
+    if (im.Meets(TPL_AT_PART_CENTRES, parts, 12, from, to) || im.Meets(TPL_AT_PART_ENTRY, parts, 4, from, to) ||
+        im.Meets(TPL_AT_PART_LISTS, (im.size - im.Word(TPL_AT_PART_LISTS)) / 4, 4, from, to)) {
+        return "part table inside the material records";
     }
     uint32_t listWords = (im.size - im.Word(TPL_AT_PART_LISTS)) / 4;
     uint32_t faces = im.Word(TPL_AT_FACE_COUNT);

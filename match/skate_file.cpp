@@ -87,43 +87,45 @@ SkateRecord* LoadSkateFile(const char* fileName, SkateRecord* record) {
     if (!IsBareFileName(fileName, SKATE_TEXT_BYTES)) return nullptr;
     char* path = JoinGamePath(".\\Skates\\", fileName);
     if (!path) return nullptr;
-    bool allocated = record == nullptr;
-    if (allocated) record = static_cast<SkateRecord*>(calloc(1, sizeof(SkateRecord)));
-    if (!record) {
-        free(path);
-        return nullptr;
-    }
-    free(record->description);
-    record->description = nullptr;
     FileBytes file;
     bool read = ReadGameFile(path, true, &file);
     free(path);
-    if (!read) {
-        if (allocated) free(record);
-        return nullptr;
+    if (!read) return nullptr;
+    // The file is parsed into a copy, so that a caller's record (and the
+    // description it points to) stays as it was when memory runs out.
+    SkateRecord next;
+    if (record) {
+        next = *record;
+    } else {
+        memset(&next, 0, sizeof next);
     }
+    next.description = nullptr;
     TextScan scan;
     TextScanStart(&scan, file.bytes, file.size);
-    TextReadLine(&scan, record->fileName, SKATE_TEXT_BYTES);
-    TextReadLine(&scan, record->name, SKATE_NAME_BYTES);
+    TextReadLine(&scan, next.fileName, SKATE_TEXT_BYTES);
+    TextReadLine(&scan, next.name, SKATE_NAME_BYTES);
     char word[SKATE_TEXT_BYTES];
     while (TextReadWord(&scan, word, sizeof word) && word[0] != '#') {
-        if (const SkateKey* key = FindKey(word)) ReadValue(&scan, *key, record);
+        if (const SkateKey* key = FindKey(word)) ReadValue(&scan, *key, &next);
     }
     TextSkipSpace(&scan);
-    size_t length = record->descriptionLength > 0 ? static_cast<size_t>(record->descriptionLength) : 0;
-    record->description = static_cast<char*>(malloc(length + 1));
-    if (!record->description) {
+    size_t length = next.descriptionLength > 0 ? static_cast<size_t>(next.descriptionLength) : 0;
+    next.description = static_cast<char*>(malloc(length + 1));
+    SkateRecord* target = record ? record : static_cast<SkateRecord*>(malloc(sizeof(SkateRecord)));
+    if (!next.description || !target) {
+        free(next.description);
+        if (!record) free(target);
         FreeFileBytes(&file);
-        if (allocated) free(record);
         return nullptr;
     }
     size_t left = file.size - scan.at;
     size_t take = length < left ? length : left;
-    memcpy(record->description, file.bytes + scan.at, take);
-    record->description[take] = '\0';
+    memcpy(next.description, file.bytes + scan.at, take);
+    next.description[take] = '\0';
     FreeFileBytes(&file);
-    return record;
+    if (record) free(record->description);
+    *target = next;
+    return target;
 }
 
 void FreeSkateRecord(SkateRecord* record) {

@@ -65,8 +65,9 @@ static_assert(offsetof(SkateRecord, description) == 608, "description last");
 // Reads ".\Skates\" + fileName into record, or into a new zeroed record
 // (malloc) that the caller owns and frees with FreeSkateRecord. Fields whose
 // keys are missing keep what a caller's record held; its old description is
-// freed first. Null when the name is not a bare file name, the file cannot
-// be opened or memory runs out.
+// freed once the new one is in place. Null when the name is not a bare file
+// name, the file cannot be opened or memory runs out; a caller's record is
+// then left exactly as it was.
 SkateRecord* LoadSkateFile(const char* fileName, SkateRecord* record);
 void FreeSkateRecord(SkateRecord* record);
 

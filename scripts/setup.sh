@@ -3,11 +3,25 @@
 # all of them are present already. Must run as root on Debian 12.
 set -euo pipefail
 
+# One group per need; add a package to the group it serves (or a new group),
+# one per line, and it is installed on the next run.
 PACKAGES=(
+  # building: CMake, Ninja, the native 32-bit compiler, its sanitizer
+  # runtimes, and GoogleTest's sources (the trees build it themselves)
   cmake ninja-build make g++ g++-multilib lib32asan8 lib32ubsan1 googletest
+  # the fuzz targets under clang's coverage-guided fuzzer, 32-bit
+  clang libclang-rt-14-dev
+  # the Windows cross compiler
   g++-mingw-w64-i686 binutils-mingw-w64-i686
+  # running and testing the Windows programs: Wine, the 32-bit OpenGL that
+  # its DirectDraw presents through, the virtual X server, screenshots and
+  # window driving
   wine wine32:i386 libgl1:i386 libgl1-mesa-dri:i386 libglx-mesa0:i386
   xvfb xauth x11-apps imagemagick xdotool
+  # the fonts Wine draws window and dialog text with, found through
+  # fontconfig (Wine's own fonts are only recommended, so never installed)
+  fonts-dejavu-core
+  # network namespaces for the tests where each machine owns a fixed port
   iproute2 nftables
 )
 

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "engine/display.h"
 
@@ -26,6 +28,8 @@ TEST(DDErrorText, QuotedSentences) {
          "Informs DirectDraw that the previous Blt which is transfering information to or from "
          "this Surface is incomplete."},
         {0x88780078, "No sound driver is available for use. "},
+        {0x88760005, "This object is already initialized."},
+        {0x88780082, "This sound object has already been initialized."},
         {0x88760232, "A DirectDraw object representing this driver has already been created for this process."},
     };
     for (const Case& c : cases) {
@@ -49,6 +53,28 @@ TEST(DDErrorText, HundredCodesEachWithASentence) {
         texts.insert(t);
     }
     EXPECT_EQ(texts.size(), 29u);
+}
+
+// Every known code in the COM, display and sound ranges has its own sentence,
+// so a log line names the code it came from; only the two out-of-memory
+// codes share one.
+TEST(DDErrorText, OnlyTheOutOfMemoryPairSharesASentence) {
+    std::vector<uint32_t> known;
+    for (uint32_t code : {0x80004001u, 0x80004005u, 0x80040110u, 0x8007000Eu, 0x80070057u}) known.push_back(code);
+    for (uint32_t base : {0x88760000u, 0x88780000u}) {
+        for (uint32_t code = base; code < base + 0x400; ++code) {
+            if (strcmp(DDErrorText(static_cast<int32_t>(code)), "Unrecognized error value.") != 0) known.push_back(code);
+        }
+    }
+    ASSERT_EQ(known.size(), 100u);
+    std::map<std::string, std::vector<uint32_t>> byText;
+    for (uint32_t code : known) byText[DDErrorText(static_cast<int32_t>(code))].push_back(code);
+    EXPECT_EQ(byText.size(), 99u);
+    for (const auto& entry : byText) {
+        if (entry.second.size() == 1) continue;
+        EXPECT_EQ(entry.first, "DirectDraw does not have enough memory to perform the operation.");
+        EXPECT_EQ(entry.second, (std::vector<uint32_t>{0x8007000E, 0x8876017C}));
+    }
 }
 
 }  // namespace

@@ -172,8 +172,9 @@ typedef std::vector<std::pair<uint32_t, uint32_t>> Codes;
 
 Bytes GifWithCodes(uint16_t w, uint16_t h, const Codes& codes)
 {
-    Bytes b{'G', 'I', 'F', '8', '7', 'a', uint8_t(w), 0, uint8_t(h), 0, 0x00, 42, 0};
-    b.insert(b.end(), {0x2C, 0, 0, 0, 0, uint8_t(w), 0, uint8_t(h), 0, 0x00, 2});
+    // The screen descriptor, then the image descriptor and the minimum code size.
+    Bytes b{'G', 'I', 'F', '8', '7', 'a', uint8_t(w), 0, uint8_t(h), 0, 0x00, 42, 0,
+            0x2C, 0, 0, 0, 0, uint8_t(w), 0, uint8_t(h), 0, 0x00, 2};
     Bytes data;
     uint32_t buf = 0, bits = 0;
     for (const auto& c : codes) {

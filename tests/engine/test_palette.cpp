@@ -159,8 +159,11 @@ TEST_F(PaletteTest, InvalidateAndSyncTouchOnlyUsedEntries) {
     EXPECT_EQ(palette->hardware[2], 0xFFFF);
     EXPECT_EQ(palette->hardware[200], 0x1234);
     PALETTE_sync(palette);
-    for (int i = 0; i < 72; ++i)
-        if (palette->used[i]) ASSERT_EQ(palette->hardware[i], palette->colour[i]) << i;
+    for (int i = 0; i < 72; ++i) {
+        if (palette->used[i]) {
+            ASSERT_EQ(palette->hardware[i], palette->colour[i]) << i;
+        }
+    }
     EXPECT_EQ(palette->hardware[200], 0x1234);
 }
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "tests/fuzz/seeds.h"
-#include "tests/tools/tpl_fixture.h"
+#include "tests/tools/tpl_models.h"
 #include "tools/writers/models.h"
 
 std::vector<FuzzBytes> FuzzSeeds(const char* target) {

@@ -103,7 +103,9 @@ TEST_F(BallTest, GoalTable) {
         EXPECT_EQ(TeamScore[0], c.scorer == 1 ? 1 : 0) << c.name;
         EXPECT_EQ(TeamScore[1], c.scorer == 2 ? 1 : 0) << c.name;
         EXPECT_EQ(GoalScoredFlag, c.scorer ? 1 : 0) << c.name;
-        if (c.scorer) EXPECT_EQ(TeamScored[c.scorer - 1], 1) << c.name;
+        if (c.scorer) {
+            EXPECT_EQ(TeamScored[c.scorer - 1], 1) << c.name;
+        }
         EXPECT_EQ(BallOf(ball)->previousY, Fy(c.y)) << c.name;
     }
 }

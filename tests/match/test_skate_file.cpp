@@ -182,4 +182,23 @@ TEST_F(SkateFileTest, RefusedAndMissingFiles) {
     FreeSkateRecord(skate);
 }
 
+// The skate information dialog walks the skates by rereading into one
+// record: a walk that meets a missing or refused file must find the record,
+// description included, exactly as it was.
+TEST_F(SkateFileTest, FailedRereadLeavesTheCallersRecordUntouched) {
+    folder.Write("Skates/a.skt", "a.skt\nA\nMass 3 DescriptionLength 5\n# first\n");
+    SkateRecord* skate = LoadSkateFile("a.skt", nullptr);
+    ASSERT_NE(skate, nullptr);
+    const char* description = skate->description;
+    SkateRecord before;
+    memcpy(&before, skate, sizeof before);
+    for (const char* name : {"missing.skt", "..\\a.skt", "", "Skates"}) {
+        EXPECT_EQ(LoadSkateFile(name, skate), nullptr) << name;
+        EXPECT_EQ(memcmp(&before, skate, sizeof before), 0) << name;
+        EXPECT_EQ(skate->description, description) << name;
+        EXPECT_STREQ(skate->description, "first") << name;
+    }
+    FreeSkateRecord(skate);
+}
+
 }  // namespace

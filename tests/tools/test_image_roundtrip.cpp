@@ -157,7 +157,9 @@ TEST(GifLzw, PastFourThousandCodesWithAndWithoutClearCodes)
         GifDraw(&pane, f.data.get(), f.length, &scratch);
         EXPECT_EQ(0, memcmp(canvas.pixels.get(), p.pixels.data(), p.pixels.size())) << clearWhenFull;
         // Without clears the table ends full; with them it restarted.
-        if (!clearWhenFull) EXPECT_EQ(scratch.state.nextCode, 4096);
+        if (!clearWhenFull) {
+            EXPECT_EQ(scratch.state.nextCode, 4096);
+        }
         else EXPECT_LT(scratch.state.nextCode, 4096);
     }
 }

@@ -145,6 +145,20 @@ TEST_F(TplLoad, CorruptFilesAreRefusedAndLeaveNothingBehind) {
         {"part face out of range", [](Bytes* b) { SetElement(b, TPL_AT_PART_LISTS, 1, 6); }, "part face out of range"},
         {"part centres past the end", [size](Bytes* b) { SetWord(b, TPL_AT_PART_CENTRES, size - 4); },
          "part table past the end"},
+        // The loader rewrites the header and the material records after the
+        // check: a table there would change under the walk.
+        {"part entries inside the header", [](Bytes* b) { SetWord(b, TPL_AT_PART_ENTRY, TPL_AT_MATERIALS); },
+         "part table past the end or inside the header"},
+        {"part face lists inside the header", [](Bytes* b) { SetWord(b, TPL_AT_PART_LISTS, 8); },
+         "part face lists inside the header"},
+        {"vertices over the header", [](Bytes* b) { SetWord(b, TPL_AT_VERTICES, 16); },
+         "table past the end or inside the header"},
+        {"normals inside the material records",
+         [](Bytes* b) { SetWord(b, TPL_AT_NORMAL_Z, Word(*b, TPL_AT_MATERIALS) + 40); },
+         "table inside the material records"},
+        {"part face lists inside the material records",
+         [](Bytes* b) { SetWord(b, TPL_AT_PART_LISTS, Word(*b, TPL_AT_MATERIALS)); },
+         "part table inside the material records"},
     };
     for (const Corruption& c : table) {
         Bytes bad = good;
