@@ -4,6 +4,8 @@
 
 #include "ipdrive/cconn.h"
 #include "ipdrive/cplayer.h"
+#include "ipdrive/cqueue.h"
+#include "ipdrive/csession.h"
 #include "ipdrive/links.h"
 
 CGame::CGame(CSession* session)
@@ -153,6 +155,33 @@ int16_t CGame::getConnection(CConnection** out, int32_t cid)
         if (p->getConnection(cid, out) == 0 && *out) return 0;
     *out = nullptr;
     return -41;
+}
+
+void CGame::primeGame()
+{
+    if (addingPlayer) addingPlayer->primePlayer();
+    for (CPlayer* p = playerHead; p != nullptr; p = p->tail) p->primePlayer();
+    // Stand-in until the roster protocol exists: the master's add-player
+    // step is not taken yet.
+}
+
+int16_t CGame::processMessages(const pseudoMessage* header)
+{
+    // Stand-in until the roster protocol exists: the events of default
+    // connections are taken (nothing acts on them yet); every other type is
+    // left to the connections.
+    switch (header->header.netMsg.classType) {
+    case kConnectionEstablished:
+    case kConnectionFailed:
+    case kConnectionClosed:
+    case kConnectionStale: {
+        CNetQueue* control = nullptr;
+        if (curSession->getQueue(&control, -1) == 0) control->discardMsg();
+        return 1;
+    }
+    default:
+        return 0;
+    }
 }
 
 void CGame::processQGetMsg(message* msg)
