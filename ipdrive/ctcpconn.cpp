@@ -310,25 +310,27 @@ int16_t CTcpConnection::primeConnection()
     return result;
 }
 
+bool CTcpConnection::takePeer(const char* body, int32_t bodyLen, uint16_t* portNet)
+{
+    int32_t peerCID = 0;
+    if (readConnectBody(body, bodyLen, &peerCID, portNet) != 0) return false;
+    curState.otherCID = peerCID;
+    destAddr.port = *portNet;
+    toAddr.port = *portNet;
+    return true;
+}
+
 void CTcpConnection::processControl(void* buf, int32_t len)
 {
-    if (buf == nullptr || len < kHeaderSize) return;
     dummyMessage h;
-    std::memcpy(&h, buf, sizeof(h));
-    const char* body = static_cast<const char*>(buf) + kHeaderSize;
-    int32_t bodyLen = len - kHeaderSize;
-    const int32_t declared = h.userMessage.messageSize;
-    if (declared < bodyLen) bodyLen = declared < 0 ? 0 : declared;
+    const char* body = nullptr;
+    int32_t bodyLen = 0;
+    if (!splitControl(buf, len, &h, &body, &bodyLen)) return;
 
     switch (h.netMsg.classType) {
     case kLosslessEstConnect: {
-        if (!has(kWaitingForInitialConnection)) break;
-        int32_t peerCID = 0;
         uint16_t peerPort = 0;
-        if (readConnectBody(body, bodyLen, &peerCID, &peerPort) != 0) break;
-        curState.otherCID = peerCID;
-        destAddr.port = peerPort;
-        toAddr.port = peerPort;
+        if (!has(kWaitingForInitialConnection) || !takePeer(body, bodyLen, &peerPort)) break;
         int32_t state = -1;
         int32_t err = sockio::setNonBlocking(srcSocket);
         if (err == 0) err = sockio::connectTo(srcSocket, toAddr.addr, toAddr.port);
@@ -371,13 +373,8 @@ void CTcpConnection::processControl(void* buf, int32_t len)
         break;
     }
     case kAckConnection: {
-        if (!has(kWaitingForCID)) break;
-        int32_t peerCID = 0;
         uint16_t peerPort = 0;
-        if (readConnectBody(body, bodyLen, &peerCID, &peerPort) != 0) break;
-        curState.otherCID = peerCID;
-        destAddr.port = peerPort;
-        toAddr.port = peerPort;
+        if (!has(kWaitingForCID) || !takePeer(body, bodyLen, &peerPort)) break;
         postEvent(kConnectionEstablished, h.netMsg.PID, h.netMsg.CID, nullptr, 0,
                   curSession->getNetTicks(), 0);
         clearBits(bit(kWaitingForCID) | bit(kInitting));
@@ -448,15 +445,7 @@ int16_t CTcpConnection::sendData(void* buf, int32_t len, int16_t)
     return flushOutput();
 }
 
-int16_t CTcpConnection::sendMsg(message* msg, int16_t)
-{
-    if (msg->header.netMsg.classType <= 0) return -39;
-    if (curState.connectionType == CSession::kVarEndType) return -48;
-    msg->header.netMsg.PID = localPID();
-    msg->header.netMsg.CID = curState.otherCID;
-    msg->header.netMsg.sentTimeStamp = curSession->getNetTicks();
-    return sendData(&msg->header, msg->header.userMessage.messageSize + kHeaderSize, 0);
-}
+int16_t CTcpConnection::sendMsg(message* msg, int16_t) { return sendHostMsg(msg); }
 
 int16_t CTcpConnection::rcvMsg(void* buf, int32_t len)
 {

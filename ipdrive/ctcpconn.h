@@ -72,6 +72,8 @@ public:
 
 private:
     void sendAnnouncement(int16_t* result);
+    // The peer's connection id and port from a -14 or stream -17 body.
+    bool takePeer(const char* body, int32_t bodyLen, uint16_t* portNet);
     int16_t flushOutput();
     // Reader steps.
     int16_t readInto(char* to, int32_t n, int32_t* got);

@@ -124,14 +124,10 @@ int16_t CUdpConnection::primeConnection()
 
 void CUdpConnection::processControl(void* buf, int32_t len)
 {
-    if (buf == nullptr || len < kHeaderSize) return;
     dummyMessage h;
-    std::memcpy(&h, buf, sizeof(h));
-    const char* body = static_cast<const char*>(buf) + kHeaderSize;
-    // The body is what the header declares, bounded by the bytes given.
-    int32_t bodyLen = len - kHeaderSize;
-    const int32_t declared = h.userMessage.messageSize;
-    if (declared < bodyLen) bodyLen = declared < 0 ? 0 : declared;
+    const char* body = nullptr;
+    int32_t bodyLen = 0;
+    if (!splitControl(buf, len, &h, &body, &bodyLen)) return;
     const uint32_t net = curSession->getNetTicks();
     switch (h.netMsg.classType) {
     case kLossyEstConnect: {
@@ -172,15 +168,7 @@ void CUdpConnection::processControl(void* buf, int32_t len)
     }
 }
 
-int16_t CUdpConnection::sendMsg(message* msg, int16_t)
-{
-    if (msg->header.netMsg.classType <= 0) return -39;
-    if (curState.connectionType == CSession::kVarEndType) return -48;
-    msg->header.netMsg.PID = localPID();
-    msg->header.netMsg.CID = curState.otherCID;
-    msg->header.netMsg.sentTimeStamp = curSession->getNetTicks();
-    return sendData(&msg->header, msg->header.userMessage.messageSize + kHeaderSize, 0);
-}
+int16_t CUdpConnection::sendMsg(message* msg, int16_t) { return sendHostMsg(msg); }
 
 int16_t CUdpConnection::sendData(void* buf, int32_t len, int16_t)
 {

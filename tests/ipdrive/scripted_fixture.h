@@ -93,15 +93,7 @@ struct Rig {
 
     CConnection* connect(int16_t type, int32_t readBufSize = 0, int16_t* result = nullptr)
     {
-        connectionInit init;
-        std::memset(&init, 0, sizeof(init));
-        init.lossless.connectionType = type;
-        init.lossless.toWho = remote;
-        init.lossless.readBufSize = readBufSize;
-        CConnection* c = nullptr;
-        const int16_t r = remote->newConnection(init, &c);
-        if (result) *result = r;
-        return c;
+        return connectPlayer(remote, type, readBufSize, result);
     }
 };
 
@@ -115,7 +107,9 @@ inline std::vector<char> streamHeader(int32_t pid, int32_t cid, int16_t classTyp
     h.netMsg.sentTimeStamp = 1234;
     h.userMessage.messageSize = size;
     htonHeader(&h);
-    return std::vector<char>(reinterpret_cast<char*>(&h), reinterpret_cast<char*>(&h) + kHeaderSize);
+    std::vector<char> out(kHeaderSize);
+    std::memcpy(out.data(), &h, kHeaderSize);
+    return out;
 }
 
 // A whole record: the header, then the body.
@@ -123,7 +117,8 @@ inline std::vector<char> streamRecord(int32_t pid, int32_t cid, int16_t classTyp
                                       const std::string& body)
 {
     std::vector<char> out = streamHeader(pid, cid, classType, static_cast<int32_t>(body.size()));
-    out.insert(out.end(), body.begin(), body.end());
+    out.resize(kHeaderSize + body.size());
+    if (!body.empty()) std::memcpy(out.data() + kHeaderSize, body.data(), body.size());
     return out;
 }
 

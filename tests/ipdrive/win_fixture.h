@@ -61,15 +61,7 @@ struct Session : CTcpIpSession {
     }
     CConnection* connect(int16_t type, int32_t readBufSize = 32768, int16_t* result = nullptr)
     {
-        connectionInit init;
-        std::memset(&init, 0, sizeof(init));
-        init.lossless.connectionType = type;
-        init.lossless.toWho = remote;
-        init.lossless.readBufSize = readBufSize;
-        CConnection* c = nullptr;
-        const int16_t r = remote->newConnection(init, &c);
-        if (result) *result = r;
-        return c;
+        return ipdtest::connectPlayer(remote, type, readBufSize, result);
     }
     CNetQueue* queue(int16_t cls)
     {
@@ -193,8 +185,9 @@ inline std::vector<char> wireRecord(int32_t pid, int32_t cid, int16_t classType,
     h.netMsg.classType = classType;
     h.userMessage.messageSize = static_cast<int32_t>(body.size());
     htonHeader(&h);
-    std::vector<char> out(reinterpret_cast<char*>(&h), reinterpret_cast<char*>(&h) + kHeaderSize);
-    out.insert(out.end(), body.begin(), body.end());
+    std::vector<char> out(kHeaderSize + body.size());
+    std::memcpy(out.data(), &h, kHeaderSize);
+    if (!body.empty()) std::memcpy(out.data() + kHeaderSize, body.data(), body.size());
     return out;
 }
 
