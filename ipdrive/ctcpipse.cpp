@@ -417,9 +417,11 @@ int32_t CTcpIpSession::windowMessage(uint32_t message, uint32_t wParam, int32_t 
 {
     const int16_t saved = suppressPrimenet;
     suppressPrimenet = 1;
-    if (message == sockio::kDatagramMessage) {
+    if (message == sockio::kDatagramMessage && UdpSocket != sockio::kNoSocket &&
+        static_cast<uint16_t>(UdpSocket) == static_cast<uint16_t>(wParam)) {
+        // Only the session's own socket is read.
         char buf[SINGLEPACKETSIZE];
-        const int16_t socket = static_cast<int16_t>(wParam);
+        const int16_t socket = UdpSocket;
         for (int32_t i = 0; i < kDatagramsPerDrain; ++i) {
             int32_t got = 0;
             const int32_t err = sockio::recvFrom(socket, buf, SINGLEPACKETSIZE, &got);

@@ -218,6 +218,8 @@ TEST_F(ScriptedSession, WindowMessages)
     fakesock::feedDatagram(rig.udp, peerDatagram(5, -1000, kLossyEstConnect, 4, 21));   // cut short
     fakesock::at(rig.udp).recvErrors.push_back(sockio::kConnReset);
     fakesock::feedDatagram(rig.udp, peerDatagram(5, -1000, kLossyEstConnect, 4, 22));
+    EXPECT_EQ(s.windowMessage(0x401, static_cast<uint16_t>(rig.udp + 1), sockio::kEvRead), 1);
+    EXPECT_EQ(rig.control->getNumMsg(), 0) << "only the session's own socket is read";
     EXPECT_EQ(s.windowMessage(0x401, static_cast<uint16_t>(rig.udp), sockio::kEvRead), 1);
     EXPECT_EQ(rig.control->getNumMsg(), 2);
 
