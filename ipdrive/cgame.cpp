@@ -168,13 +168,19 @@ void CGame::primeGame()
 int16_t CGame::processMessages(const pseudoMessage* header)
 {
     // Stand-in until the roster protocol exists: the events of default
-    // connections are taken (nothing acts on them yet); every other type is
-    // left to the connections.
+    // (sticky) connections are taken (nothing acts on them yet); every other
+    // record is left to the connection it names.
     switch (header->header.netMsg.classType) {
     case kConnectionEstablished:
     case kConnectionFailed:
     case kConnectionClosed:
     case kConnectionStale: {
+        CPlayer* p = nullptr;
+        CConnection* c = nullptr;
+        const int32_t pid = header->header.netMsg.PID;
+        if (getPlayer(&p, 1, &pid) != 0 || p->getConnection(header->header.netMsg.CID, &c) != 0 ||
+            c == nullptr || !c->isSticky())
+            return 0;
         CNetQueue* control = nullptr;
         if (curSession->getQueue(&control, -1) == 0) control->discardMsg();
         return 1;

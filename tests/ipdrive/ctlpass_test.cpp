@@ -98,7 +98,8 @@ TEST_F(ControlPass, EachTypeReachesItsConnectionOrIsDropped)
         {"HLAck by the peer's own id", 5, 61, kHLAck, ""},
         {"join request: dropped", -1, 2, kJoinRequest, std::string(30, '\0')},
         {"keep-alive to an unknown connection: dropped", 5, 9999, kKeepAlive, ""},
-        {"an event of a default connection: taken by the game", 5, stream->getCID(), kConnectionStale, ""},
+        {"an event for an extra connection: to the connection, which ignores -26", 5, stream->getCID(),
+         kConnectionStale, ""},
     };
     for (const Step& s : steps) put(rig, s.pid, s.cid, s.type, s.body);
     EXPECT_EQ(rig.session.controlPass(), 0);
@@ -156,6 +157,25 @@ TEST_F(ControlPass, RecordsPostedDuringThePassWaitForTheNextOne)
     EXPECT_EQ(rig.notices->getNumMsg(), 0);
     EXPECT_EQ(rig.session.controlPass(), 0);
     EXPECT_EQ(rig.control->getNumMsg(), 0) << "taken by the game";
+}
+
+TEST_F(ControlPass, EventsOfDefaultConnectionsAreTheGamesAndAPeersCloseReachesAnExtraOne)
+{
+    Rig rig(0, 5);
+    CTcpConnection* sticky = upStream(rig, 0, true);
+    CTcpConnection* extra = upStream(rig);
+    ASSERT_TRUE(sticky && extra);
+    put(rig, 5, sticky->getCID(), kConnectionClosed);
+    put(rig, 5, extra->getCID(), kConnectionClosed);
+    EXPECT_EQ(rig.session.controlPass(), 0);
+    EXPECT_EQ(rig.control->getNumMsg(), 0);
+    EXPECT_EQ(sticky->isConnectionUp(), 1) << "taken by the game, not handed on";
+    EXPECT_EQ(extra->getStateBits(), CConnection::bit(CConnection::kStale));
+    const std::vector<pseudoMessage> ev = takeAllOf(rig.notices);
+    ASSERT_EQ(ev.size(), 1u) << "the extra connection tells its host";
+    EXPECT_EQ(v(ev[0].header.netMsg.classType), kConnectionClosed);
+    EXPECT_EQ(v(ev[0].header.netMsg.CID), extra->getCID());
+    EXPECT_EQ(v(ev[0].localMsg.sendType), 1);
 }
 
 TEST_F(ControlPass, WithoutAGameTheJoinRequestAndDataAreDropped)
