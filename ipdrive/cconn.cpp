@@ -73,3 +73,25 @@ void CConnection::postEvent(int16_t classType, int32_t pid, int32_t cid, const v
     header.userMessage.messageSize = body ? bodyLen : 0;
     queue->addMsg(local, header, static_cast<const char*>(body));
 }
+
+bool CConnection::splitControl(const void* buf, int32_t len, dummyMessage* header, const char** body,
+                               int32_t* bodyLen)
+{
+    if (buf == nullptr || len < kHeaderSize) return false;
+    std::memcpy(header, buf, sizeof(*header));
+    *body = static_cast<const char*>(buf) + kHeaderSize;
+    *bodyLen = len - kHeaderSize;
+    const int32_t declared = header->userMessage.messageSize;
+    if (declared < *bodyLen) *bodyLen = declared < 0 ? 0 : declared;
+    return true;
+}
+
+int16_t CConnection::sendHostMsg(message* msg)
+{
+    if (msg->header.netMsg.classType <= 0) return -39;
+    if (curState.connectionType == CSession::kVarEndType) return -48;
+    msg->header.netMsg.PID = localPID();
+    msg->header.netMsg.CID = curState.otherCID;
+    msg->header.netMsg.sentTimeStamp = curSession->getNetTicks();
+    return sendData(&msg->header, msg->header.userMessage.messageSize + kHeaderSize, 0);
+}

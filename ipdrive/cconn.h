@@ -126,6 +126,15 @@ protected:
     // Posts a connection event: into the class-1 queue when this connection
     // is not sticky (an extra connection of the host's), into the control
     // queue when it is (a default connection, handled by the game layer).
+    // A control record handed to processControl: its header (host order)
+    // and its body, which is what the header declares bounded by the `len`
+    // bytes given. False when not even a header was given.
+    static bool splitControl(const void* buf, int32_t len, dummyMessage* header, const char** body,
+                             int32_t* bodyLen);
+    // sendMsg of the player connections: only host classes, never on the
+    // control connection; stamped with the local PID, the peer's connection
+    // and the net ticks.
+    int16_t sendHostMsg(message* msg);
     void postEvent(int16_t classType, int32_t pid, int32_t cid, const void* body, int32_t bodyLen,
                    uint32_t rcvTimeStamp, int16_t sendType);
 

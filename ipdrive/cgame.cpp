@@ -4,6 +4,8 @@
 
 #include "ipdrive/cconn.h"
 #include "ipdrive/cplayer.h"
+#include "ipdrive/cqueue.h"
+#include "ipdrive/csession.h"
 #include "ipdrive/links.h"
 
 CGame::CGame(CSession* session)
@@ -153,6 +155,39 @@ int16_t CGame::getConnection(CConnection** out, int32_t cid)
         if (p->getConnection(cid, out) == 0 && *out) return 0;
     *out = nullptr;
     return -41;
+}
+
+void CGame::primeGame()
+{
+    if (addingPlayer) addingPlayer->primePlayer();
+    for (CPlayer* p = playerHead; p != nullptr; p = p->tail) p->primePlayer();
+    // Stand-in until the roster protocol exists: the master's add-player
+    // step is not taken yet.
+}
+
+int16_t CGame::processMessages(const pseudoMessage* header)
+{
+    // Stand-in until the roster protocol exists: the events of default
+    // (sticky) connections are taken (nothing acts on them yet); every other
+    // record is left to the connection it names.
+    switch (header->header.netMsg.classType) {
+    case kConnectionEstablished:
+    case kConnectionFailed:
+    case kConnectionClosed:
+    case kConnectionStale: {
+        CPlayer* p = nullptr;
+        CConnection* c = nullptr;
+        const int32_t pid = header->header.netMsg.PID;
+        if (getPlayer(&p, 1, &pid) != 0 || p->getConnection(header->header.netMsg.CID, &c) != 0 ||
+            c == nullptr || !c->isSticky())
+            return 0;
+        CNetQueue* control = nullptr;
+        if (curSession->getQueue(&control, -1) == 0) control->discardMsg();
+        return 1;
+    }
+    default:
+        return 0;
+    }
 }
 
 void CGame::processQGetMsg(message* msg)

@@ -42,6 +42,12 @@ public:
                                 int16_t toDo, const int32_t* inParam);
     int16_t getConnection(CConnection** out, int32_t cid);
 
+    // The per-frame step: every player's connections negotiate and read.
+    void primeGame();
+    // The dispatcher of game-level control messages for the record heading
+    // the control queue: 1 when it handled (and took) it, else 0.
+    int16_t processMessages(const pseudoMessage* header);
+
     // The host has just taken this record from the class-1 queue.
     void processQGetMsg(message* msg);
 

@@ -71,6 +71,8 @@ public:
     void setQueueClass(int16_t newClass) { msgClass = newClass; }
     int32_t getCurAddAvail() const;
     int32_t getTotalAddAvail() const { return sizeofBuffer; }
+    // The free space of the whole ring (records are written across its end).
+    int32_t totalFree() const { return totalAddAvail(); }
 
     void getState(queueState* out) const { *out = curState; }
     void setState(const queueState& in) { curState = in; }

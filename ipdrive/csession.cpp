@@ -3,8 +3,10 @@
 #include <cstring>
 #include <new>
 
+#include "ipdrive/cconn.h"
 #include "ipdrive/cgame.h"
 #include "ipdrive/clock.h"
+#include "ipdrive/cplayer.h"
 #include "ipdrive/links.h"
 
 char CSession::inited = 0;
@@ -110,4 +112,34 @@ CGame* CSession::getMeADamnedGame(CSession* session) { return new (std::nothrow)
 void CSession::processQGetMsg(message* msg)
 {
     if (netGame) netGame->processQGetMsg(msg);
+}
+
+int16_t CSession::routeDatagram(char* buf, int32_t len)
+{
+    // Nothing of a datagram that fails its bounds reaches a queue.
+    if (checkDatagram(buf, len) != 0) return -1;
+    return routeMessage(buf, len);
+}
+
+int16_t CSession::routeMessage(char* buf, int32_t len)
+{
+    if (buf == nullptr || len < kHeaderSize) return -1;
+    dummyMessage h;
+    std::memcpy(&h, buf, sizeof(h));
+    if (checkRecord(h, len) != 0) return -1;
+    if (h.netMsg.classType < 0) {
+        CNetQueue* controlQueue = nullptr;
+        if (getQueue(&controlQueue, -1) != 0) return -1;
+        localMessage local;
+        local.rcvTimeStamp = getNetTicks();
+        local.sendType = 0;
+        return controlQueue->addMsg(local, h, buf + kHeaderSize) == 0 ? 0 : -2;
+    }
+    CPlayer* player = nullptr;
+    const int32_t pid = h.netMsg.PID;
+    if (netGame == nullptr || netGame->getPlayer(&player, 1, &pid) != 0) return -2;
+    CConnection* conn = nullptr;
+    // CID -1 and -2 name default connections that may not exist.
+    if (player->getConnection(h.netMsg.CID, &conn) != 0 || conn == nullptr) return -3;
+    return conn->rcvMsg(buf, len);
 }

@@ -64,6 +64,16 @@ public:
     int16_t getGameId() const { return gameId; }
     void processQGetMsg(message* msg);
 
+    // The one routing of received datagrams, used by every reader of the
+    // UDP socket. routeDatagram checks `len` received bytes (header in
+    // network order) and converts the header; routeMessage takes a header
+    // already in host order. Control messages go to the control queue
+    // stamped {net ticks, datagram}; data goes to the connection named by
+    // PID and CID. 0, or -1 malformed or refused, -2 unknown player, -3
+    // unknown connection; a connection's rcvMsg result otherwise.
+    int16_t routeDatagram(char* buf, int32_t len);
+    int16_t routeMessage(char* buf, int32_t len);
+
     uint32_t getNetTickSync() const { return netTickSync; }
     void setNetTickSync(uint32_t sync) { netTickSync = sync; }
 

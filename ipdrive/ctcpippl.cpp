@@ -1,8 +1,12 @@
 #include "ipdrive/ctcpippl.h"
 
 #include <cstring>
+#include <new>
 
 #include "ipdrive/cgame.h"
+#include "ipdrive/ctcpconn.h"
+#include "ipdrive/ctcpipse.h"
+#include "ipdrive/cudpconn.h"
 
 CTcpIpPlayer::CTcpIpPlayer() : playerName(), playerAddr()
 {
@@ -26,6 +30,41 @@ int16_t CTcpIpPlayer::getAddr(char* addr, int32_t* size)
 {
     std::memcpy(addr, &playerAddr, sizeof(playerAddr));
     *size = static_cast<int32_t>(sizeof(playerAddr));
+    return 0;
+}
+
+int16_t CTcpIpPlayer::newConnection(const connectionInit& connInit, CConnection** out)
+{
+    *out = nullptr;
+    // A game-list entry, a player outside a game and the local player
+    // itself have nobody to connect to.
+    if (PID < 0 || curGame == nullptr || curGame->getLocalPlayer() == this) return -1;
+    CTcpIpSession* session = dynamic_cast<CTcpIpSession*>(curGame->getCurSession());
+    if (session == nullptr) return -3;
+    CConnection* conn = nullptr;
+    int16_t failure = -3;
+    switch (connInit.lossy.connectionType) {
+    case CSession::kLosslessType:
+        conn = new (std::nothrow) CTcpConnection(connInit, session, -1);
+        failure = -4;
+        break;
+    case CSession::kLossyType:
+    case CSession::kVarEndType:
+        conn = new (std::nothrow) CUdpConnection(connInit, session, session->getUdpSocket());
+        break;
+    default:
+        return -3;
+    }
+    if (conn == nullptr) return -2;
+    linkConnection(conn);
+    const int16_t r = conn->negotiateConnection(curGame, connInit, 1);
+    if (r != 0) {
+        unLinkConnection(conn);
+        delete conn;
+        // A read buffer too large is told apart, as the interface promises.
+        return r == -5 ? int16_t(-5) : failure;
+    }
+    *out = conn;
     return 0;
 }
 

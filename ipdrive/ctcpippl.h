@@ -1,6 +1,9 @@
 // CTcpIpPlayer: a player reached over IPv4: its name and its address (kept
 // in network order throughout). Also an entry of a game list, with PID -1.
 // Portable.
+//
+// newConnection makes stream and datagram connections on the sessions of
+// ctcpipse.h.
 #ifndef IPDRIVE_CTCPIPPL_H
 #define IPDRIVE_CTCPIPPL_H
 
@@ -16,6 +19,7 @@ public:
     int16_t setAddr(const char* addr) override;
     int16_t getAddr(char* addr, int32_t* size) override;
     ~CTcpIpPlayer() override;
+    int16_t newConnection(const connectionInit& connInit, CConnection** out) override;
     int16_t disposeConnection(CConnection* connection) override;
     int16_t setPlayerName(const char* name) override;
     int16_t getPlayerName(char* buf, int32_t size) override;

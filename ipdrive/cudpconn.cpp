@@ -1,34 +1,22 @@
 #include "ipdrive/cudpconn.h"
 
-#include <winsock2.h>
-
 #include <cstring>
 
 #include "ipdrive/cgame.h"
 #include "ipdrive/cplayer.h"
 #include "ipdrive/cqueue.h"
-
-static_assert(sizeof(sockaddr_in) == sizeof(sockAddr4), "sockAddr4 mirrors sockaddr_in");
-
-namespace {
-
-void debugText(const char* text) { OutputDebugStringA(text); }
-
-SOCKET socketOf(int16_t s) { return static_cast<SOCKET>(static_cast<uint16_t>(s)); }
-
-} // namespace
+#include "ipdrive/ctcpipse.h"
+#include "ipdrive/sockio.h"
 
 CUdpConnection::CUdpConnection(const connectionInit& connInit, CSession* session, int16_t socket)
     : CConnection(connInit, session), srcSocket(socket), destAddr(), toAddr()
 {
     std::memset(&destAddr, 0, sizeof(destAddr));
     std::memset(&toAddr, 0, sizeof(toAddr));
-    toAddr.family = AF_INET;
+    toAddr.family = kInetFamily;
     // Until aimed, datagrams go to the session's own port.
-    sockaddr_in own;
-    int ownLen = sizeof(own);
-    if (getsockname(socketOf(srcSocket), reinterpret_cast<sockaddr*>(&own), &ownLen) == 0)
-        toAddr.port = own.sin_port;
+    if (const CTcpIpSession* tcpip = dynamic_cast<const CTcpIpSession*>(session))
+        toAddr.port = tcpip->getUdpPort();
 }
 
 CUdpConnection::~CUdpConnection() {}
@@ -115,7 +103,7 @@ int16_t CUdpConnection::primeConnection()
     if (now - curState.lastTickle <= curState.tickleTime) return 0;
     if (curState.timeout > 0) {
         --curState.timeout;
-        debugText("Send Lossy Est Connection");
+        sockio::debugText("Send Lossy Est Connection");
         connectionInit retry;
         std::memset(&retry, 0, sizeof(retry));
         retry.lossy.connectionType = CSession::kLossyType;
@@ -136,14 +124,10 @@ int16_t CUdpConnection::primeConnection()
 
 void CUdpConnection::processControl(void* buf, int32_t len)
 {
-    if (buf == nullptr || len < kHeaderSize) return;
     dummyMessage h;
-    std::memcpy(&h, buf, sizeof(h));
-    const char* body = static_cast<const char*>(buf) + kHeaderSize;
-    // The body is what the header declares, bounded by the bytes given.
-    int32_t bodyLen = len - kHeaderSize;
-    const int32_t declared = h.userMessage.messageSize;
-    if (declared < bodyLen) bodyLen = declared < 0 ? 0 : declared;
+    const char* body = nullptr;
+    int32_t bodyLen = 0;
+    if (!splitControl(buf, len, &h, &body, &bodyLen)) return;
     const uint32_t net = curSession->getNetTicks();
     switch (h.netMsg.classType) {
     case kLossyEstConnect: {
@@ -156,7 +140,7 @@ void CUdpConnection::processControl(void* buf, int32_t len)
             clearBits(bit(kInitting) | bit(kWaitingForInitialConnection));
         } else {
             // A repeated request: our answer was lost; answer again, quietly.
-            debugText("Dup lossy response");
+            sockio::debugText("Dup lossy response");
             sendAck(requester);
         }
         break;
@@ -184,15 +168,7 @@ void CUdpConnection::processControl(void* buf, int32_t len)
     }
 }
 
-int16_t CUdpConnection::sendMsg(message* msg, int16_t)
-{
-    if (msg->header.netMsg.classType <= 0) return -39;
-    if (curState.connectionType == CSession::kVarEndType) return -48;
-    msg->header.netMsg.PID = localPID();
-    msg->header.netMsg.CID = curState.otherCID;
-    msg->header.netMsg.sentTimeStamp = curSession->getNetTicks();
-    return sendData(&msg->header, msg->header.userMessage.messageSize + kHeaderSize, 0);
-}
+int16_t CUdpConnection::sendMsg(message* msg, int16_t) { return sendHostMsg(msg); }
 
 int16_t CUdpConnection::sendData(void* buf, int32_t len, int16_t)
 {
@@ -200,9 +176,8 @@ int16_t CUdpConnection::sendData(void* buf, int32_t len, int16_t)
     if (len > SINGLEPACKETSIZE || len < kHeaderSize) return -27;
     dummyMessage* header = static_cast<dummyMessage*>(buf);
     htonHeader(header);
-    const int sent = sendto(socketOf(srcSocket), static_cast<const char*>(buf), len, 0,
-                            reinterpret_cast<const sockaddr*>(&toAddr), sizeof(toAddr));
-    const int err = sent == SOCKET_ERROR ? WSAGetLastError() : 0;
+    const int32_t err =
+        sockio::sendTo(srcSocket, static_cast<const char*>(buf), len, toAddr.addr, toAddr.port);
     htonHeader(header);
     return static_cast<int16_t>(err);
 }
@@ -234,31 +209,10 @@ int16_t CUdpConnection::rcvMsg(void* buf, int32_t len)
 int16_t CUdpConnection::rcvData()
 {
     char buf[SINGLEPACKETSIZE];
-    sockaddr_in from;
-    int fromLen = sizeof(from);
-    const int n = recvfrom(socketOf(srcSocket), buf, sizeof(buf), 0,
-                           reinterpret_cast<sockaddr*>(&from), &fromLen);
-    if (n == SOCKET_ERROR) return static_cast<int16_t>(9000 - WSAGetLastError());
-    // Nothing of a datagram that fails its bounds reaches a queue.
-    if (checkDatagram(buf, n) != 0) return -1;
-    dummyMessage h;
-    std::memcpy(&h, buf, sizeof(h));
-    if (h.netMsg.classType < 0) {
-        CNetQueue* control = nullptr;
-        if (curSession->getQueue(&control, -1) != 0) return -1;
-        localMessage local;
-        local.rcvTimeStamp = curSession->getNetTicks();
-        local.sendType = 0;
-        return control->addMsg(local, h, buf + kHeaderSize) == 0 ? 0 : -2;
-    }
-    CGame* game = curSession->getCurrentGame();
-    CPlayer* player = nullptr;
-    const int32_t pid = h.netMsg.PID;
-    if (game == nullptr || game->getPlayer(&player, 1, &pid) != 0) return -2;
-    CConnection* conn = nullptr;
-    // CID -1 and -2 name default connections that may not exist.
-    if (player->getConnection(h.netMsg.CID, &conn) != 0 || conn == nullptr) return -3;
-    return conn->rcvMsg(buf, n);
+    int32_t got = 0;
+    const int32_t err = sockio::recvFrom(srcSocket, buf, sizeof(buf), &got);
+    if (err != 0) return static_cast<int16_t>(9000 - err);
+    return curSession->routeDatagram(buf, got);
 }
 
 int16_t CUdpConnection::isConnectionUp()

@@ -2,7 +2,7 @@
 // lossy connection between two players (negotiated with a request and an
 // acknowledgement) or as the session's control connection, which has no peer
 // of its own and is aimed anew at whatever address the session must reach.
-// The header names no socket types; the source is the Windows Sockets edge.
+// Portable: the sockets are reached through sockio.h.
 #ifndef IPDRIVE_CUDPCONN_H
 #define IPDRIVE_CUDPCONN_H
 
@@ -21,6 +21,7 @@ struct sockAddr4 {
 };
 #pragma pack(pop)
 static_assert(sizeof(sockAddr4) == 16, "IPv4 socket address is 16 bytes");
+constexpr int16_t kInetFamily = 2;  // AF_INET
 
 class CUdpConnection : public CConnection {
 public:

@@ -11,6 +11,7 @@
 
 #include "ipdrive/clock.h"
 #include "ipdrive/cconn.h"
+#include "ipdrive/cplayer.h"
 #include "ipdrive/csession.h"
 #include "ipdrive/wire.h"
 
@@ -53,6 +54,20 @@ inline connectionInit initFor(CPlayer* toWho, int16_t type = CSession::kLossyTyp
     init.lossy.connectionType = type;
     init.lossy.toWho = toWho;
     return init;
+}
+
+// newConnection to `remote` with a lossless-form initialiser of that type.
+inline CConnection* connectPlayer(CPlayer* remote, int16_t type, int32_t readBufSize, int16_t* result)
+{
+    connectionInit init;
+    std::memset(&init, 0, sizeof(init));
+    init.lossless.connectionType = type;
+    init.lossless.toWho = remote;
+    init.lossless.readBufSize = readBufSize;
+    CConnection* c = nullptr;
+    const int16_t r = remote->newConnection(init, &c);
+    if (result) *result = r;
+    return c;
 }
 
 // `bytes` bytes of a datagram whose header (network order) declares `size`.
