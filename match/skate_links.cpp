@@ -21,5 +21,7 @@ void SetViewLayout(uint16_t mode, uint16_t hud, uint16_t outside)
     OutsideView = outside;
 }
 
-void SetGameCameraMode(uint16_t) {}
+static uint16_t CameraModeWord = CAMERA_COCKPIT;
+void SetGameCameraMode(uint16_t mode) { CameraModeWord = mode; }
+uint16_t GameCameraMode() { return CameraModeWord; }
 void SendCreateBulletMessage(GameObject*) {}

@@ -35,8 +35,9 @@ enum CameraMode : uint16_t {
     CAMERA_ZOOM_IN = 3,
     CAMERA_ZOOM_OUT = 4,
 };
-// The game camera's mode word.
+// The game camera's mode word: set, and read back.
 void SetGameCameraMode(uint16_t mode);
+uint16_t GameCameraMode();
 
 // Announces a bullet to the other machines of a network game.
 void SendCreateBulletMessage(GameObject* bullet);

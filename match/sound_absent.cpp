@@ -3,6 +3,7 @@
 // no device exists.
 #include "engine/log.h"
 #include "match/sound.h"
+#include "match/sound_absent.h"
 
 namespace {
 
@@ -40,7 +41,14 @@ int FillWaveBuffer(WaveRecord*) { return 0; }
 void SetWaveVolume(WaveRecord*, int32_t) {}
 void RestoreWave(WaveRecord*) {}
 void RebuildWave(WaveRecord*) {}
-void PlayWave(WaveRecord*) {}
+uint32_t AbsentWavePlays = 0;
+WaveRecord* AbsentLastWave = nullptr;
+
+// Nothing sounds; the request is remembered for tests.
+void PlayWave(WaveRecord* wave) {
+    AbsentWavePlays += 1;
+    AbsentLastWave = wave;
+}
 void PlayWaveLooped(WaveRecord*) {}
 uint32_t GetWaveStatus(WaveRecord*) { return 0; }
 void StopWave(WaveRecord*) {}

@@ -26,12 +26,7 @@ bool SandboxOpenWorld(const char* tool, const char* dataDir, const char* fieldNa
         fprintf(stderr, "%s: no folder %s\n", tool, dataDir);
         return false;
     }
-    ThePspace = PSPACE_construct(20000, 400);
-    if (!ThePspace) return false;
-#ifdef _WIN32
-    const char* palette = "material\\crater.ppl";
-#else
-    const char* palette = "material/crater.ppl";
+#ifndef _WIN32
     // Skates name their templates ".\Template\..."; a case-sensitive host
     // needs that spelling of the data set's template folder.
     std::error_code ignored;
@@ -45,15 +40,12 @@ bool SandboxOpenWorld(const char* tool, const char* dataDir, const char* fieldNa
         if (!std::filesystem::exists(windows)) std::filesystem::create_symlink(entry.path(), windows, ignored);
     }
 #endif
-    if (!PSPACE_load_palette(ThePspace, palette)) {
-        fprintf(stderr, "%s: no palette %s: %s\n", tool, palette, ThePspace->errorText);
+    if (!Init3D()) {
+        fprintf(stderr, "%s: no world (palette material\\crater.ppl) in %s\n", tool, dataDir);
         return false;
     }
-    WorldLocale = LOCALE_construct(ThePspace, WORLD_LOCALE_PLACES);
-    BackgroundLocale = LOCALE_construct(ThePspace, BACKGROUND_LOCALE_PLACES);
-    FlatLocale = LOCALE_construct(ThePspace, FLAT_LOCALE_PLACES);
     WorldObjectList = CreateList();
-    if (!WorldLocale || !BackgroundLocale || !FlatLocale || !WorldObjectList) {
+    if (!WorldObjectList) {
         fprintf(stderr, "%s: out of memory\n", tool);
         return false;
     }
@@ -67,33 +59,16 @@ bool SandboxOpenWorld(const char* tool, const char* dataDir, const char* fieldNa
 
 void SandboxCloseWorld() {
     FreeField(CurrentField);
+    CurrentField = nullptr;
     ListDestroy(WorldObjectList);
     WorldObjectList = nullptr;
-    LOCALE_destroy(WorldLocale);
-    LOCALE_destroy(BackgroundLocale);
-    LOCALE_destroy(FlatLocale);
-    WorldLocale = BackgroundLocale = FlatLocale = nullptr;
-    // Template references the world took are never handed back; the world
-    // destroys what is left before its PSPACE.
-    while (ThePspace->templates) TPL_destroy(static_cast<TPL*>(ThePspace->templates->value));
-    PSPACE_destroy(ThePspace);
-    ThePspace = nullptr;
+    Destroy3D();
 }
 
 uint32_t SandboxClockMs = 0;
 uint32_t SandboxClock() { return SandboxClockMs; }
 
-bool SandboxLoadBallTemplates() {
-    BallTemplate = LoadTemplateRef(".\\template\\ball.tpl");
-    BallShadowTemplate = LoadTemplateRef(".\\template\\ballshad.tpl");
-    BulletTemplate = LoadTemplateRef(".\\template\\bullet.tpl");
-    for (int i = 0; i < 4; ++i) {
-        char name[32];
-        snprintf(name, sizeof name, ".\\template\\boom%d.tpl", i + 1);
-        ImpactTemplates[i] = LoadTemplateRef(name);
-    }
-    return BallTemplate && BallShadowTemplate;
-}
+bool SandboxLoadBallTemplates() { return LoadTemplates() != 0; }
 
 GameObject* SandboxMakeBall() {
     TheBall = CreateObject(BallHandler);

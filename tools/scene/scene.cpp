@@ -290,24 +290,7 @@ bool SceneSweepChecksum(Scene* s, int poses, uint32_t* checksum) {
 }
 
 bool SceneWriteBmp(const Scene& s, const std::string& path) {
-    const uint32_t w = SCENE_WIDTH, h = SCENE_HEIGHT, row = (w + 3) & ~3u;
-    const uint32_t offset = 14 + 40 + 256 * 4, size = offset + row * h;
-    Bytes b;
-    auto u16 = [&](uint32_t v) { b.push_back(uint8_t(v)), b.push_back(uint8_t(v >> 8)); };
-    auto u32 = [&](uint32_t v) { u16(v & 0xFFFF), u16(v >> 16); };
-    b.push_back('B'), b.push_back('M');
-    u32(size), u32(0), u32(offset);
-    u32(40), u32(w), u32(h), u16(1), u16(8), u32(0), u32(row * h), u32(2835), u32(2835), u32(256), u32(0);
     const PALETTE* palette = s.pspace ? s.pspace->palette : nullptr;
-    for (int i = 0; i < 256; ++i) {
-        uint16_t c = palette ? palette->colour[i] : 0;
-        uint32_t r = (c >> 10) & 31, g = (c >> 5) & 31, bl = c & 31;
-        b.push_back(uint8_t(bl << 3 | bl >> 2)), b.push_back(uint8_t(g << 3 | g >> 2));
-        b.push_back(uint8_t(r << 3 | r >> 2)), b.push_back(0);
-    }
-    for (uint32_t y = h; y-- > 0;) {
-        b.insert(b.end(), s.pixels.begin() + y * w, s.pixels.begin() + (y + 1) * w);
-        b.insert(b.end(), row - w, 0);
-    }
-    return WriteFileBytes(path.c_str(), b);
+    return WriteFileBytes(path.c_str(),
+                          WriteBmp8(s.pixels.data(), SCENE_WIDTH, SCENE_HEIGHT, palette ? palette->colour : nullptr));
 }

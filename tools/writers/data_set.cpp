@@ -4,6 +4,7 @@
 #include <string>
 
 #include "tools/writers/font_writer.h"
+#include "tools/writers/mask_writer.h"
 #include "tools/writers/models.h"
 #include "tools/writers/palette_writer.h"
 
@@ -15,6 +16,13 @@ static bool Put(const std::string& outDir, const char* name, const Bytes& bytes)
     return false;
 }
 
+static bool WritePeriodOverMasks(const std::string& dir)
+{
+    for (const NamedMask& m : MakePeriodOverMasks())
+        if (!Put(dir, m.path.c_str(), m.bytes)) return false;
+    return true;
+}
+
 bool WriteDataSet(const char* outDir)
 {
     std::string dir(outDir);
@@ -23,5 +31,6 @@ bool WriteDataSet(const char* outDir)
     MakeCraterPalette(colours);
     for (uint8_t& u : used) u = 1;
     return Put(dir, "material/crater.ppl", WritePpl(colours, used)) &&
-           Put(dir, "material/crater.fon", MakeHudFont()) && WriteModels(dir);
+           Put(dir, "material/crater.fon", MakeHudFont()) && WritePeriodOverMasks(dir) &&
+           WriteModels(dir);
 }

@@ -95,6 +95,14 @@ FontGlyph GlyphFromShape(const uint8_t rows[7])
 
 }  // namespace
 
+const uint8_t* HudGlyphShape(char c)
+{
+    const char upper = (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
+    for (const Shape& s : kShapes)
+        if (s.code == upper) return s.rows;
+    return kBox;
+}
+
 Bytes MakeHudFont()
 {
     std::vector<FontGlyph> glyphs(256, GlyphFromShape(kBox));

@@ -22,4 +22,8 @@ Bytes WriteFont(int32_t height, const std::vector<FontGlyph>& glyphs);
 // a visible glyph (lower case uses the capitals, unknown codes a box).
 Bytes MakeHudFont();
 
+// The 5 x 7 shape the heads-up font draws for c (lower case as upper case,
+// an unknown code as a box): seven rows, bit 4 the leftmost column.
+const uint8_t* HudGlyphShape(char c);
+
 #endif

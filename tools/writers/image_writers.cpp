@@ -262,3 +262,38 @@ Bytes WriteGif(const Picture& pic, const GifOptions& o)
     out.push_back(0x3B);
     return out;
 }
+
+Bytes WriteBmp8(const uint8_t* pixels, uint32_t width, uint32_t height, const uint16_t colours[256]) {
+    const uint32_t row = (width + 3) & ~3u;
+    const uint32_t offset = 14 + 40 + 256 * 4, size = offset + row * height;
+    Bytes b;
+    b.push_back('B');
+    b.push_back('M');
+    PutLe32(&b, size);
+    PutLe32(&b, 0);
+    PutLe32(&b, offset);
+    PutLe32(&b, 40);
+    PutLe32(&b, width);
+    PutLe32(&b, height);
+    PutLe16(&b, 1);
+    PutLe16(&b, 8);
+    PutLe32(&b, 0);
+    PutLe32(&b, row * height);
+    PutLe32(&b, 2835);
+    PutLe32(&b, 2835);
+    PutLe32(&b, 256);
+    PutLe32(&b, 0);
+    for (int i = 0; i < 256; ++i) {
+        const uint16_t c = colours ? colours[i] : 0;
+        const uint32_t r = (c >> 10) & 31, g = (c >> 5) & 31, bl = c & 31;
+        b.push_back(uint8_t(bl << 3 | bl >> 2));
+        b.push_back(uint8_t(g << 3 | g >> 2));
+        b.push_back(uint8_t(r << 3 | r >> 2));
+        b.push_back(0);
+    }
+    for (uint32_t y = height; y-- > 0;) {
+        b.insert(b.end(), pixels + size_t(y) * width, pixels + size_t(y + 1) * width);
+        b.insert(b.end(), row - width, 0);
+    }
+    return b;
+}

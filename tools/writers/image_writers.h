@@ -44,6 +44,10 @@ Bytes WriteGif(const Picture& picture, const GifOptions& options);
 // Writes bytes to a file, making missing folders of its path first.
 bool WriteFileBytes(const char* path, const Bytes& bytes);
 
+// An uncompressed 8-bit BMP of width x height palette indices (rows top to
+// bottom) with the RGB555 colours as its colour table.
+Bytes WriteBmp8(const uint8_t* pixels, uint32_t width, uint32_t height, const uint16_t colours[256]);
+
 // Little-endian appenders shared by the writers.
 void PutLe16(Bytes* out, uint32_t v);
 void PutLe32(Bytes* out, uint32_t v);

@@ -1,0 +1,26 @@
+# Writes a data set and plays a one-minute period of each game size; fails
+# unless each ends at tick 3630 with the last history record at 0 seconds
+# left, the ball never far beyond the boundary, and no skate, ball or camera
+# left afterwards.
+#   cmake -DZXDATA=... -DZXPERIOD=... -DEMULATOR=... -DOUT=... -P plays.cmake
+include(${CMAKE_CURRENT_LIST_DIR}/../fresh_data.cmake)
+foreach(size 1 2 3)
+  execute_process(COMMAND ${EMULATOR} ${ZXPERIOD} ${OUT} ice.fld ${size} 1
+                  RESULT_VARIABLE result OUTPUT_VARIABLE played ERROR_VARIABLE failed)
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "zxperiod ${size} a side failed (${result}): ${failed}\n${played}")
+  endif()
+  foreach(line "period over at tick 3630 \\(game state 3\\), 0 seconds left"
+               "last history record [0-9]+ : [0-9]+, 0 seconds left"
+               "clock wave at 30 10 9 8 7 6 5 4 3 2 1 0\n"
+               "skates, ball and camera left: 0")
+    if(NOT played MATCHES "${line}")
+      message(FATAL_ERROR "${size} a side: no '${line}' in:\n${played}")
+    endif()
+  endforeach()
+  string(REGEX MATCH "ball at most ([0-9.]+) beyond" beyond "${played}")
+  if(NOT beyond OR CMAKE_MATCH_1 GREATER 400)
+    message(FATAL_ERROR "${size} a side: the ball left the arena:\n${played}")
+  endif()
+  message(STATUS "${size} a side:\n${played}")
+endforeach()
