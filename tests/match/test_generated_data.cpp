@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <set>
@@ -27,10 +26,6 @@
 namespace {
 
 const int32_t ONE = 65536;
-
-// The grid's first point, in field units.
-double x0Of(const Field* field) { return -field->gridOriginX / 65536.0; }
-double y0Of(const Field* field) { return -field->gridOriginY / 65536.0; }
 
 class GeneratedData : public WorldFixture {
 protected:
@@ -180,41 +175,19 @@ TEST_F(GeneratedData, FieldsLoadWithEveryPartTheMatchUses) {
         }
         EXPECT_LT(y0, -1950.0 - 64);
         EXPECT_GT(y1, 1950.0 + 64);
-        // Gentle relief on the field: some, and neighbours far closer than
-        // 4.0; beyond the boundary the arena wall, rising steeply, so that
-        // the grid's corners stand hundreds of units above the field.
-        auto inside = [field](int i, int j) {
-            const double x = x0Of(field) + 32.0 * i, y = y0Of(field) + 32.0 * j;
-            bool in = false;
-            for (int32_t k = 0; k < field->boundaryCount; ++k) {
-                const double ax = field->boundary[k].x / 65536.0, ay = field->boundary[k].y / 65536.0;
-                const double bx = field->boundary[k + 1].x / 65536.0, by = field->boundary[k + 1].y / 65536.0;
-                if ((ay > y) != (by > y) && x < ax + (y - ay) * (bx - ax) / (by - ay)) in = !in;
-            }
-            return in;
-        };
-        int32_t lowest = INT32_MAX, highest = INT32_MIN, steepest = 0;
+        // Gentle relief: some, and neighbours far closer than 1024.0.
+        int32_t lowest = field->heights[0], highest = field->heights[0], steepest = 0;
         for (int j = 0; j < field->gridDepth; ++j) {
             for (int i = 0; i < field->gridWidth; ++i) {
-                if (!inside(i, j)) continue;
                 int32_t h = field->heights[j * field->gridWidth + i];
                 lowest = std::min(lowest, h);
                 highest = std::max(highest, h);
-                if (i > 0 && inside(i - 1, j))
-                    steepest = std::max(steepest, std::abs(h - field->heights[j * field->gridWidth + i - 1]));
-                if (j > 0 && inside(i, j - 1))
-                    steepest = std::max(steepest, std::abs(h - field->heights[(j - 1) * field->gridWidth + i]));
+                if (i > 0) steepest = std::max(steepest, std::abs(h - field->heights[j * field->gridWidth + i - 1]));
+                if (j > 0) steepest = std::max(steepest, std::abs(h - field->heights[(j - 1) * field->gridWidth + i]));
             }
         }
         EXPECT_GT(highest - lowest, ONE / 2);
         EXPECT_LT(steepest, 4 * ONE);
-        const int corners[4][2] = {{0, 0}, {field->gridWidth - 1, 0}, {0, field->gridDepth - 1},
-                                   {field->gridWidth - 1, field->gridDepth - 1}};
-        for (const auto& c : corners) {
-            EXPECT_FALSE(inside(c[0], c[1]));
-            // z grows downward: the wall stands at least 200.0 above the field.
-            EXPECT_LT(field->heights[c[1] * field->gridWidth + c[0]], lowest - 200 * ONE) << c[0] << " " << c[1];
-        }
         // Posts 0 and 1 at the -1950 goal, 2 and 3 at +1950; blue goal first.
         for (int p = 0; p < 4; ++p) {
             ASSERT_NE(field->goalPosts[p], nullptr) << p;

@@ -1,7 +1,6 @@
 #include "tools/writers/match_files.h"
 
 #include <algorithm>
-#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -270,68 +269,10 @@ const FieldSpec Fields[] = {
      {{-600, -1000}, {600, -1000}, {-600, 1000}, {600, 1000}}},
 };
 
-// The arena wall: beyond the boundary the ground rises steeply, so that a
-// ball shot past the goal line or a skate that leaves the field rolls back
-// into play. Integer arithmetic only, so that every build writes the same
-// grid.
-bool InsideBoundary(const std::vector<Point2>& b, int64_t x, int64_t y) {
-    bool inside = false;
-    for (size_t i = 0, j = b.size() - 1; i < b.size(); j = i++) {
-        const int64_t xi = b[i].x, yi = b[i].y, xj = b[j].x, yj = b[j].y;
-        if ((yi > y) == (yj > y)) continue;
-        // x < xi + (y - yi) (xj - xi) / (yj - yi), without the division.
-        const int64_t lhs = (x - xi) * (yj - yi), rhs = (y - yi) * (xj - xi);
-        if (yj > yi ? lhs < rhs : lhs > rhs) inside = !inside;
-    }
-    return inside;
-}
-
-int64_t IntegerRoot(int64_t v) {
-    int64_t r = 0;
-    while ((r + 1) * (r + 1) <= v) ++r;
-    return r;
-}
-
-// Whole units from (x, y) to the nearest point of the boundary.
-int64_t BoundaryDistance(const std::vector<Point2>& b, int64_t x, int64_t y) {
-    int64_t best = INT64_MAX;
-    for (size_t i = 0, j = b.size() - 1; i < b.size(); j = i++) {
-        const int64_t ax = b[j].x, ay = b[j].y, dx = b[i].x - ax, dy = b[i].y - ay;
-        const int64_t px = x - ax, py = y - ay, len = dx * dx + dy * dy;
-        const int64_t dot = px * dx + py * dy;
-        int64_t d2;
-        if (dot <= 0 || len == 0) {
-            d2 = px * px + py * py;
-        } else if (dot >= len) {
-            const int64_t qx = x - b[i].x, qy = y - b[i].y;
-            d2 = qx * qx + qy * qy;
-        } else {
-            const int64_t cross = px * dy - py * dx;
-            d2 = cross * cross / len;
-        }
-        if (d2 < best) best = d2;
-    }
-    return IntegerRoot(best);
-}
-
-// Height of the wall d units beyond the boundary: level for two grid cells,
-// so that a skate along the boundary does not feel it, then 1 up per unit
-// across, and steeper the farther out.
-const int64_t WALL_CURVE = 200;
-const int64_t WALL_MARGIN = 64;
-double WallHeight(const FieldSpec& f, int32_t i, int32_t j) {
-    const int64_t x = GRID_X0 + 32 * i, y = GRID_Y0 + 32 * j;
-    if (InsideBoundary(f.boundary, x, y)) return 0;
-    const int64_t d = BoundaryDistance(f.boundary, x, y) - WALL_MARGIN;
-    if (d <= 0) return 0;
-    return static_cast<double>(d + d * d / WALL_CURVE);
-}
-
 std::vector<double> FieldHeights(const FieldSpec& f) {
     std::vector<double> h(static_cast<size_t>(GRID_W) * GRID_D);
     for (int32_t i = 0; i < GRID_W; ++i)
-        for (int32_t j = 0; j < GRID_D; ++j)
-            h[static_cast<size_t>(i) * GRID_D + j] = Relief(i, j, f.amplitude, f.periodI, f.periodJ) + WallHeight(f, i, j);
+        for (int32_t j = 0; j < GRID_D; ++j) h[static_cast<size_t>(i) * GRID_D + j] = Relief(i, j, f.amplitude, f.periodI, f.periodJ);
     return h;
 }
 
