@@ -11,12 +11,12 @@
 #include "match/camera_seams.h"
 #include "match/field.h"
 #include "match/frame.h"
+#include "match/game_edges.h"
 #include "match/game_object.h"
 #include "match/net_seams.h"
 #include "match/player_file.h"
 #include "match/ship_state.h"
 #include "match/skate.h"
-#include "match/status_seams.h"
 #include "shell/net_roster.h"
 #include "shell/program_links.h"
 

@@ -153,8 +153,6 @@ bool ReadValue(TextScan* scan, const PlayerKey& key, PlayerRecord* record) {
     return true;
 }
 
-int32_t Percentage(int32_t part, int32_t whole) { return whole != 0 ? part * 100 / whole : 0; }
-
 char* PlayerPath(uint16_t kind, const char* fileName) {
     char* path = JoinGamePath(PlayerFolder(kind), fileName);
     if (!path) LogMessage("Memory Error\n");
@@ -220,6 +218,12 @@ void WriteValue(FILE* file, const PlayerKey& key, const PlayerRecord* record) {
     fputc('\n', file);
 }
 }  // namespace
+
+int32_t Percentage(int32_t part, int32_t whole)
+{
+    // In 64 bits, so that no count a file holds overflows the product.
+    return whole != 0 ? static_cast<int32_t>(static_cast<int64_t>(part) * 100 / whole) : 0;
+}
 
 const char* PlayerFolder(uint16_t kind) {
     if (kind == PLAYER_COMPUTER) return ".\\Players\\Computer\\";

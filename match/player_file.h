@@ -115,6 +115,10 @@ PlayerRecord* LoadPlayerFile(const char* fileName, uint16_t kind, PlayerRecord* 
 // Writes the record to the file named by its own file name field, in the
 // folder of its player kind. Nothing is written for a name that is not bare.
 void SavePlayerFile(const PlayerRecord* record);
+// part x 100 / whole (toward zero), 0 for a whole of 0: the percentages a
+// read computes and the statistics dialog shows.
+int32_t Percentage(int32_t part, int32_t whole);
+
 // Frees the description and the record.
 void FreePlayerRecord(PlayerRecord* record);
 

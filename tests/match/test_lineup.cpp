@@ -17,7 +17,7 @@
 #include "match/lineup.h"
 #include "match/net_seams.h"
 #include "match/session.h"
-#include "match/status_seams.h"
+#include "match/game_edges.h"
 #include "shell/net_roster.h"
 #include "shell/program_links.h"
 #include "tests/match/skate_fixture.h"
@@ -256,7 +256,7 @@ TEST_F(LineUpTest, SingleGameFailedCreateUndoesEverything) {
     settings_.playersPerTeam = 2;
     SetLocalFile("p0.ply");
     strcpy(settings_.skateFiles[4], "missing.skt");  // the second enemy cannot be made
-    const uint32_t closes = StatusWindowCloses;
+    StatusWindow = &settings_;  // open: the failure closes it
     std::string log = Log([&] { EXPECT_EQ(CreateLineUp(&settings_), 0); });
     EXPECT_NE(log.find("Failed CreateObject ship\n"), std::string::npos) << log;
     EXPECT_EQ(WorldObjectList->count, 0u);
@@ -265,7 +265,7 @@ TEST_F(LineUpTest, SingleGameFailedCreateUndoesEverything) {
     EXPECT_EQ(Opponent1, nullptr);
     EXPECT_EQ(Teammate1, nullptr);
     EXPECT_EQ(GameCameraObject, nullptr);
-    EXPECT_EQ(StatusWindowCloses, closes + 1);
+    EXPECT_EQ(StatusWindow, nullptr);
     EXPECT_EQ(NetSeamCalls.endMessages, 0u);  // no network game to tell
     // The local skate itself.
     strcpy(settings_.skateFiles[4], "arrow.skt");
@@ -423,7 +423,7 @@ TEST_F(HostLineUpTest, FailureLines) {
         SetRoster(c.roster);
         for (const auto& k : c.kinds) settings_.playerKinds[k.first] = k.second;
         ClearNetSeamLog();
-        const uint32_t closes = StatusWindowCloses;
+        StatusWindow = &settings_;  // open: the failure closes it
         const std::string log = Log([&] { EXPECT_EQ(CreateLineUp(&settings_), 0); });
         EXPECT_NE(log.find(c.line), std::string::npos) << log;
         EXPECT_EQ(Skates().size(), 0u);
@@ -431,7 +431,7 @@ TEST_F(HostLineUpTest, FailureLines) {
         EXPECT_EQ(LocalShip, nullptr);
         EXPECT_EQ(TheBall, nullptr);
         EXPECT_EQ(NetSeamCalls.endMessages, 1u);
-        EXPECT_EQ(StatusWindowCloses, closes + 1);
+        EXPECT_EQ(StatusWindow, nullptr);
     }
 }
 
