@@ -33,9 +33,9 @@ INT_PTR CALLBACK ControlsDialogProc(HWND dialog, UINT message, WPARAM wParam, LP
     }
     case WM_COMMAND:
         if (LOWORD(wParam) == IDOK) {
-            InputType = IsDlgButtonChecked(dialog, IDC_JOYSTICK) == BST_CHECKED ? INPUT_JOYSTICK
-                        : IsDlgButtonChecked(dialog, IDC_MOUSE) == BST_CHECKED  ? INPUT_MOUSE
-                                                                                : INPUT_KEYBOARD;
+            InputType = IsDlgButtonChecked(dialog, IDC_JOYSTICK) == BST_CHECKED ? CONTROL_JOYSTICK
+                        : IsDlgButtonChecked(dialog, IDC_MOUSE) == BST_CHECKED  ? CONTROL_MOUSE
+                                                                                : CONTROL_KEYBOARD;
             if (!SaveInputType(InputType)) LogMessage("Failed to write the settings file\n");
             char text[127] = {};
             GetDlgItemTextA(dialog, IDC_DEBUG_LEVEL, text, sizeof text);

@@ -32,7 +32,7 @@ void RunRecordKeyStep(HookStep step, uintptr_t window)
 
 uint16_t InputTypeFromProfile(uint32_t value)
 {
-    return value <= INPUT_KEYBOARD ? uint16_t(value) : uint16_t(INPUT_MOUSE);
+    return value <= CONTROL_KEYBOARD ? uint16_t(value) : uint16_t(CONTROL_MOUSE);
 }
 
 static bool Blank(char c)

@@ -11,9 +11,9 @@
 #include "match/player_file.h"
 
 enum {
-    INPUT_JOYSTICK = 0,
-    INPUT_MOUSE = 1,
-    INPUT_KEYBOARD = 2,
+    CONTROL_JOYSTICK = 0,
+    CONTROL_MOUSE = 1,
+    CONTROL_KEYBOARD = 2,
     RECORD_KEY = 0x74,     // F5, the push-to-talk key
     HOOK_ACTION = 0,       // HC_ACTION
 };

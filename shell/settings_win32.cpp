@@ -12,7 +12,7 @@ const char SETTINGS_KEY[] = "InputType";
 
 uint16_t ReadInputType()
 {
-    return InputTypeFromProfile(GetPrivateProfileIntA(SETTINGS_SECTION, SETTINGS_KEY, INPUT_MOUSE, SETTINGS_FILE));
+    return InputTypeFromProfile(GetPrivateProfileIntA(SETTINGS_SECTION, SETTINGS_KEY, CONTROL_MOUSE, SETTINGS_FILE));
 }
 
 bool SaveInputType(uint16_t inputType)
