@@ -47,7 +47,7 @@ TEST(RecordKeyHook, HeldKeyRecordsOnceAndItsReleaseStops)
     CloseDebugLog();
     EXPECT_EQ(VoiceRecordingsStarted - started, 1u);
     EXPECT_EQ(VoiceRecordingsStopped - stopped, 1u);
-    FILE* f = fopen("hook.log", "rb");
+    FILE* f = fopen("hook.log", "r");  // text mode: the log writes line ends of the platform
     ASSERT_NE(f, nullptr);
     char text[256] = {};
     fread(text, 1, sizeof text - 1, f);
