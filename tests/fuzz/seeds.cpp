@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "tools/writers/bmp_writer.h"
 #include "tools/writers/font_writer.h"
 #include "tools/writers/image_writers.h"
 #include "tools/writers/sprite_writer.h"
@@ -61,6 +62,21 @@ std::vector<FuzzBytes> FuzzSeeds(const char* target)
             glyphs[c].rows.assign(size_t(c % 4) * 3, uint8_t(c));
         }
         seeds.push_back(WriteFont(3, glyphs));
+    } else if (!strcmp(target, "dib")) {
+        struct Form {
+            uint16_t bits;
+            uint32_t header;
+            bool fileHeader, bitFields;
+        } forms[] = {{1, 40, true, false}, {4, 12, true, false}, {8, 40, false, false}, {16, 40, true, true},
+                     {24, 40, true, false}, {32, 108, true, true}, {8, 108, true, false}};
+        for (const Form& f : forms) {
+            BmpOptions o;
+            o.bits = f.bits;
+            o.headerSize = f.header;
+            o.fileHeader = f.fileHeader;
+            o.bitFields = f.bitFields;
+            seeds.push_back(WriteBmp(f.bits == 4 ? four : small, o));
+        }
     }
     return seeds;
 }

@@ -7,7 +7,7 @@
 
 typedef std::vector<uint8_t> FuzzBytes;
 
-// The seeds of the target named ilbm, pcx, gif, sprite or font.
+// The seeds of the target named ilbm, pcx, gif, sprite, font or dib.
 std::vector<FuzzBytes> FuzzSeeds(const char* target);
 
 #endif

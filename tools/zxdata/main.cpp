@@ -6,6 +6,7 @@
 #include "tools/writers/chatter_files.h"
 #include "tools/writers/data_set.h"
 #include "tools/writers/match_files.h"
+#include "tools/writers/menu_files.h"
 #include "tools/writers/wave_writer.h"
 
 int main(int argc, char** argv)
@@ -14,7 +15,8 @@ int main(int argc, char** argv)
         fprintf(stderr, "usage: zxdata OUTDIR\n");
         return 2;
     }
-    return WriteDataSet(argv[1]) && WriteGameWaves(argv[1]) && WriteMatchFiles(argv[1]) && WriteChatterFiles(argv[1])
+    return WriteDataSet(argv[1]) && WriteGameWaves(argv[1]) && WriteMatchFiles(argv[1]) && WriteChatterFiles(argv[1]) &&
+                   WriteMenuFiles(argv[1])
                ? 0
                : 1;
 }

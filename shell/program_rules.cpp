@@ -1,0 +1,115 @@
+#include "shell/program_rules.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/log.h"
+#include "match/game_path.h"
+#include "shell/net_links.h"
+
+HookStep RecordKeyStep(int32_t code, uint32_t key, uint32_t flags, uint16_t networkGame)
+{
+    if (code < 0) return HOOK_NEXT;
+    if (!networkGame || code != HOOK_ACTION || key != RECORD_KEY) return HOOK_NOTHING;
+    if (flags & 0x80000000u) return HOOK_STOP_RECORDING;
+    if (flags & 0x40000000u) return HOOK_NOTHING;
+    return HOOK_START_RECORDING;
+}
+
+void RunRecordKeyStep(HookStep step, uintptr_t window)
+{
+    if (step == HOOK_START_RECORDING) {
+        LogMessage("Down\n");
+        VoiceStartRecording(window);
+        LogMessage("Record\n");
+    } else if (step == HOOK_STOP_RECORDING) {
+        LogMessage("Up\n");
+        VoiceStopRecording(window);
+        LogMessage("Record done\n");
+    }
+}
+
+uint16_t InputTypeFromProfile(uint32_t value)
+{
+    return value <= CONTROL_KEYBOARD ? uint16_t(value) : uint16_t(CONTROL_MOUSE);
+}
+
+static bool Blank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+static int HexDigit(char c)
+{
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+bool ParseDebugLevel(const char* text, uint32_t* mask)
+{
+    const char* p = text;
+    while (Blank(*p)) ++p;
+    if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) p += 2;
+    uint32_t value = 0;
+    int digits = 0;
+    for (int d; (d = HexDigit(*p)) >= 0; ++p, ++digits) {
+        if (digits == 8) return false;
+        value = (value << 4) | uint32_t(d);
+    }
+    while (Blank(*p)) ++p;
+    if (digits == 0 || *p) return false;
+    *mask = value;
+    return true;
+}
+
+uint32_t MouseTableIndex(uint16_t word, uint32_t count)
+{
+    const int32_t v = int16_t(word);
+    if (v < 0) return 0;
+    return uint32_t(v) < count ? uint32_t(v) : count - 1;
+}
+
+std::string NewPlayerFileName(const char* name, const char* folder)
+{
+    std::string part(name, strnlen(name, 4));
+    if (part.empty()) return std::string();
+    for (char& c : part)
+        if (uint8_t(c) < 32 || strchr("\\/:*?\"<>|", c)) c = '_';
+    for (size_t i = 0; i < part.size() && (part[i] == ' ' || part[i] == '.'); ++i) part[i] = '_';
+    for (size_t i = part.size(); i-- > 0 && (part[i] == ' ' || part[i] == '.');) part[i] = '_';
+    for (int k = 0; k < 10000; ++k) {
+        char number[16];
+        snprintf(number, sizeof number, "%d.ply", k);
+        std::string file = part + number;
+        FILE* f = OpenGamePath((std::string(folder) + file).c_str(), "rb");
+        if (!f) return file;
+        fclose(f);
+    }
+    return std::string();
+}
+
+static void CopyName(char (&to)[PLAYER_NAME_BYTES], const char* from)
+{
+    snprintf(to, sizeof to, "%s", from);
+}
+
+bool MakeNewPlayer(const char* name, const char* fileName, PlayerRecord* record)
+{
+    free(record->description);
+    memset(record, 0, sizeof *record);
+    CopyName(record->displayName, name);
+    CopyName(record->fileName, fileName);
+    CopyName(record->team, "Team");
+    CopyName(record->face, "Face");
+    CopyName(record->skateFile, "Beginner.skt");
+    record->playerKind = PLAYER_LOCAL_HUMAN;
+    static const char none[] = "none";
+    record->description = static_cast<char*>(malloc(sizeof none));
+    if (!record->description) return false;
+    memcpy(record->description, none, sizeof none);
+    record->descLength = int32_t(sizeof none - 1);
+    return true;
+}
