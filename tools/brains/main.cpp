@@ -73,16 +73,16 @@ int RunTable(const std::string& dataDir, uint32_t ticks, bool shortTable, bool c
     uint64_t held = 0, played = 0;
     uint32_t longestStuck = 0, longestHold = 0;
     for (size_t i = 0; i < rows; ++i) {
-        MatchSpec spec;
-        spec.field = kTable[i].field;
-        spec.lineup = kTable[i].lineup;
-        spec.team1 = kTable[i].team1;
-        spec.team2 = kTable[i].team2;
-        spec.ticks = ticks;
+        MatchSpec plan;
+        plan.field = kTable[i].field;
+        plan.lineup = kTable[i].lineup;
+        plan.team1 = kTable[i].team1;
+        plan.team2 = kTable[i].team2;
+        plan.ticks = ticks;
         MatchFigures f;
-        if (!RunMatch(dataDir, spec, &f)) return 1;
-        const PlayCriteria c = CheckPlay(spec, f);
-        printf("%s%s%s\n", MatchLine(spec, f).c_str(), c.failed ? "  FAILS: " : "", c.why.c_str());
+        if (!RunMatch(dataDir, plan, &f)) return 1;
+        const PlayCriteria c = CheckPlay(plan, f);
+        printf("%s%s%s\n", MatchLine(plan, f).c_str(), c.failed ? "  FAILS: " : "", c.why.c_str());
         fflush(stdout);
         failures += c.failed ? 1 : 0;
         goals[0] += f.score[0];
@@ -106,14 +106,14 @@ int RunTable(const std::string& dataDir, uint32_t ticks, bool shortTable, bool c
 
 int main(int argc, char** argv) {
     std::vector<std::string> args;
-    MatchSpec spec;
+    MatchSpec plan;
     bool table = false, shortTable = false, check = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--trace" && i + 1 < argc) {
-            if (!ParseTicks(argv[++i], &spec.traceEvery)) return Usage();
+            if (!ParseTicks(argv[++i], &plan.traceEvery)) return Usage();
         } else if (a == "--map" && i + 1 < argc) {
-            spec.mapFile = std::filesystem::absolute(argv[++i]).string();
+            plan.mapFile = std::filesystem::absolute(argv[++i]).string();
         } else if (a == "--table") {
             table = true;
         } else if (a == "--short") {
@@ -143,24 +143,24 @@ int main(int argc, char** argv) {
         if (args.size() > 2 || (args.size() == 2 && !ParseTicks(args[1].c_str(), &ticks))) return Usage();
         result = RunTable(dataDir, ticks, shortTable, check);
     } else {
-        if (args.size() < 3 || !ParseLineup(args[2].c_str(), &spec.lineup)) return Usage();
-        spec.field = args[1];
+        if (args.size() < 3 || !ParseLineup(args[2].c_str(), &plan.lineup)) return Usage();
+        plan.field = args[1];
         size_t next = 3;
-        if (args.size() > next && ParseTicks(args[next].c_str(), &spec.ticks)) ++next;
-        if (spec.lineup == LINEUP_SOLO) {
-            spec.team1 = args.size() > next ? args[next++] : "Rookie.ply";
-            spec.team2 = args.size() > next ? args[next++] : "Blocker.ply";
+        if (args.size() > next && ParseTicks(args[next].c_str(), &plan.ticks)) ++next;
+        if (plan.lineup == LINEUP_SOLO) {
+            plan.team1 = args.size() > next ? args[next++] : "Rookie.ply";
+            plan.team2 = args.size() > next ? args[next++] : "Blocker.ply";
         } else {
-            spec.team1 = "Player1.ply";
-            spec.team2 = args.size() > next ? args[next++] : "Veteran.ply";
+            plan.team1 = "Player1.ply";
+            plan.team2 = args.size() > next ? args[next++] : "Veteran.ply";
         }
         if (args.size() > next) return Usage();
         MatchFigures f;
-        if (!RunMatch(dataDir, spec, &f)) {
+        if (!RunMatch(dataDir, plan, &f)) {
             result = 1;
         } else {
-            const PlayCriteria c = CheckPlay(spec, f);
-            printf("%s%s%s\n", MatchLine(spec, f).c_str(), c.failed ? "  FAILS: " : "", c.why.c_str());
+            const PlayCriteria c = CheckPlay(plan, f);
+            printf("%s%s%s\n", MatchLine(plan, f).c_str(), c.failed ? "  FAILS: " : "", c.why.c_str());
         }
     }
     CloseDebugLog();

@@ -174,16 +174,16 @@ bool ParseLineup(const char* name, Lineup* lineup) {
     return true;
 }
 
-bool RunMatch(const std::string& dataDir, const MatchSpec& spec, MatchFigures* figures) {
+bool RunMatch(const std::string& dataDir, const MatchSpec& plan, MatchFigures* figures) {
     *figures = MatchFigures();
-    if (!SandboxOpenWorld("zxbrains", dataDir.c_str(), spec.field.c_str())) return false;
+    if (!SandboxOpenWorld("zxbrains", dataDir.c_str(), plan.field.c_str())) return false;
     bool ok = InitCollisions() != 0;
     if (!ok) fprintf(stderr, "zxbrains: out of memory\n");
     if (ok && !SandboxLoadBallTemplates()) {
         fprintf(stderr, "zxbrains: no ball templates in %s\n", dataDir.c_str());
         ok = false;
     }
-    ResetMatchGlobals(spec.ticks);
+    ResetMatchGlobals(plan.ticks);
     if (ok && !SandboxMakeBall()) {
         fprintf(stderr, "zxbrains: cannot make the ball\n");
         ok = false;
@@ -191,27 +191,27 @@ bool RunMatch(const std::string& dataDir, const MatchSpec& spec, MatchFigures* f
     std::vector<Skate> skates(2);
     VECTOR start1 = CurrentField ? CurrentField->startPoints[START_TEAM1] : VECTOR{};
     VECTOR start2 = CurrentField ? CurrentField->startPoints[START_TEAM2] : VECTOR{};
-    if (ok && spec.lineup == LINEUP_SOLO) {
+    if (ok && plan.lineup == LINEUP_SOLO) {
         // The first brain is made before its opponent exists and linked to it after.
-        skates[0].object = MakeBrain(1, nullptr, spec.team1, &start1);
-        skates[1].object = skates[0].object ? MakeBrain(2, skates[0].object, spec.team2, &start2) : nullptr;
+        skates[0].object = MakeBrain(1, nullptr, plan.team1, &start1);
+        skates[1].object = skates[0].object ? MakeBrain(2, skates[0].object, plan.team2, &start2) : nullptr;
         if (skates[1].object) LinkBrainSkate(&SoloBrainKind, skates[0].object, 0, skates[1].object);
         skates[0].brain = skates[1].brain = true;
     } else if (ok) {
-        skates[0].object = MakeHuman(spec.team1, &start1);
+        skates[0].object = MakeHuman(plan.team1, &start1);
         LocalShip = skates[0].object;
         InputType = 2;  // the keyboard, which the autopilot presses
-        skates[1].object = skates[0].object ? MakeBrain(2, skates[0].object, spec.team2, &start2) : nullptr;
+        skates[1].object = skates[0].object ? MakeBrain(2, skates[0].object, plan.team2, &start2) : nullptr;
         skates[1].brain = true;
     }
     if (ok && (!skates[0].object || !skates[1].object)) {
-        fprintf(stderr, "zxbrains: cannot make the skates of %s and %s\n", spec.team1.c_str(), spec.team2.c_str());
+        fprintf(stderr, "zxbrains: cannot make the skates of %s and %s\n", plan.team1.c_str(), plan.team2.c_str());
         ok = false;
     }
     if (ok) {
         for (int i = 0; i < 2; ++i) {
             Skate& s = skates[i];
-            s.figures.name = i == 0 ? spec.team1 : spec.team2;
+            s.figures.name = i == 0 ? plan.team1 : plan.team2;
             s.figures.name = s.figures.name.substr(0, s.figures.name.find('.'));
             s.figures.team = uint16_t(i + 1);
             s.positions.assign(STUCK_WINDOW, VECTOR{});
@@ -221,13 +221,13 @@ bool RunMatch(const std::string& dataDir, const MatchSpec& spec, MatchFigures* f
         GameObject* lastHolder = nullptr;
         char shown[MESSAGE_LINE_BYTES] = "";
         std::vector<VECTOR> ballTrack;
-        for (uint32_t tick = 0; tick < spec.ticks; ++tick) {
+        for (uint32_t tick = 0; tick < plan.ticks; ++tick) {
             if (LocalShip) AutopilotKeys(&pilot, LocalShip, TheBall);
             SandboxTick(tick);
             UpdateAIMessage();
             GameObject* holder = nullptr;
             for (Skate& s : skates) {
-                Measure(&s, tick, spec.traceEvery != 0);
+                Measure(&s, tick, plan.traceEvery != 0);
                 if (!holder && Ship(s.object)->hasBallCount) holder = s.object;
             }
             if (holder) {
@@ -241,9 +241,9 @@ bool RunMatch(const std::string& dataDir, const MatchSpec& spec, MatchFigures* f
                 if (IsChatterLine(skates, shown)) figures->chatter++;
             }
             if (tick % MAP_SAMPLE == 0) ballTrack.push_back({TheBall->transform.w[3], TheBall->transform.w[7], 0});
-            if (spec.traceEvery && tick % spec.traceEvery == 0) Trace(tick, skates, pilot);
+            if (plan.traceEvery && tick % plan.traceEvery == 0) Trace(tick, skates, pilot);
         }
-        figures->ticks = spec.ticks;
+        figures->ticks = plan.ticks;
         figures->score[0] = TeamScore[0];
         figures->score[1] = TeamScore[1];
         for (Skate& s : skates) {
@@ -253,11 +253,11 @@ bool RunMatch(const std::string& dataDir, const MatchSpec& spec, MatchFigures* f
             s.figures.goals = p.goals;
             figures->skates.push_back(s.figures);
         }
-        if (!spec.mapFile.empty()) {
+        if (!plan.mapFile.empty()) {
             std::vector<MapTrack> tracks;
             for (const Skate& s : skates) tracks.push_back({s.figures.team, false, s.track});
             tracks.push_back({0, true, ballTrack});
-            if (!WriteTrackMap(spec.mapFile, tracks)) fprintf(stderr, "zxbrains: cannot write %s\n", spec.mapFile.c_str());
+            if (!WriteTrackMap(plan.mapFile, tracks)) fprintf(stderr, "zxbrains: cannot write %s\n", plan.mapFile.c_str());
         }
     }
     // Nothing of the match is written back into the data set: a record
@@ -278,7 +278,7 @@ bool RunMatch(const std::string& dataDir, const MatchSpec& spec, MatchFigures* f
     return ok;
 }
 
-PlayCriteria CheckPlay(const MatchSpec& spec, const MatchFigures& f) {
+PlayCriteria CheckPlay(const MatchSpec& plan, const MatchFigures& f) {
     PlayCriteria c;
     auto fail = [&c](const std::string& why) {
         c.failed = true;
@@ -286,7 +286,7 @@ PlayCriteria CheckPlay(const MatchSpec& spec, const MatchFigures& f) {
     };
     const double minutes = f.ticks / 3600.0;
     if (f.score[0] + f.score[1] == 0) fail("no goal");
-    if (spec.lineup == LINEUP_SOLO && f.heldTicks) {
+    if (plan.lineup == LINEUP_SOLO && f.heldTicks) {
         for (int t = 0; t < 2; ++t) {
             if (f.teamHeld[t] * 4 < f.heldTicks) fail("team " + std::to_string(t + 1) + " held under a quarter");
         }
@@ -301,11 +301,11 @@ PlayCriteria CheckPlay(const MatchSpec& spec, const MatchFigures& f) {
     return c;
 }
 
-std::string MatchLine(const MatchSpec& spec, const MatchFigures& f) {
+std::string MatchLine(const MatchSpec& plan, const MatchFigures& f) {
     char line[512];
     const double held = f.heldTicks ? f.heldTicks : 1;
     int n = snprintf(line, sizeof line, "%-10s %-10s %-9s v %-9s %2u:%-2u held %3.0f%% team %3.0f/%3.0f%% changes %3u",
-                     LineupName(spec.lineup), spec.field.c_str(), f.skates.size() > 0 ? f.skates[0].name.c_str() : "",
+                     LineupName(plan.lineup), plan.field.c_str(), f.skates.size() > 0 ? f.skates[0].name.c_str() : "",
                      f.skates.size() > 1 ? f.skates[1].name.c_str() : "", f.score[0], f.score[1],
                      100.0 * f.heldTicks / (f.ticks ? f.ticks : 1), 100.0 * f.teamHeld[0] / held,
                      100.0 * f.teamHeld[1] / held, f.changes);

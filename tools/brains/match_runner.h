@@ -50,16 +50,16 @@ struct PlayCriteria {
     bool failed = false;
     std::string why;
 };
-PlayCriteria CheckPlay(const MatchSpec& spec, const MatchFigures& figures);
+PlayCriteria CheckPlay(const MatchSpec& plan, const MatchFigures& figures);
 
 const char* LineupName(Lineup lineup);
 bool ParseLineup(const char* name, Lineup* lineup);
 
 // dataDir absolute. False with a line on stderr when the world, the ball or
 // a skate cannot be made.
-bool RunMatch(const std::string& dataDir, const MatchSpec& spec, MatchFigures* figures);
+bool RunMatch(const std::string& dataDir, const MatchSpec& plan, MatchFigures* figures);
 
 // The one-line summary of a match.
-std::string MatchLine(const MatchSpec& spec, const MatchFigures& figures);
+std::string MatchLine(const MatchSpec& plan, const MatchFigures& figures);
 
 #endif
