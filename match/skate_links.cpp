@@ -1,11 +1,8 @@
 // Inert stand-ins for what the skate and the keyboard use of parts that are
-// not here yet: mouse control, no hints, a layout that only records its
+// not here yet: hints that nothing shows, a layout that only records its
 // switches, no network.
 #include "match/skate_links.h"
 
-uint16_t InputType = 1;
-
-uint16_t BeginnerHintsOn = 0;
 uint16_t PendingHint = 0;
 uint16_t ShownHints = 0;
 

@@ -14,10 +14,13 @@
 
 struct GameObject;
 
-// Controls: 0 joystick, 1 mouse, 2 keyboard.
+// Controls: 0 joystick, 1 mouse, 2 keyboard. The game program reads it from
+// the settings file (shell/program_state.cpp defines it).
 extern uint16_t InputType;
 
-// Beginner hints: bits of hints waiting to be shown and already shown.
+// Beginner hints: on for the run once a new player is made (the player
+// registration, shell/program_state.cpp); bits of hints waiting to be shown
+// and already shown.
 extern uint16_t BeginnerHintsOn;
 extern uint16_t PendingHint;
 extern uint16_t ShownHints;

@@ -9,9 +9,9 @@ set -euo pipefail
 
 # What the game needs, per tree: add a target here when the game needs it.
 PLAY_HOST_TARGETS=(zxdata)
-PLAY_WIN_TARGETS=(zxdemo)
-# The programs to start, first one built wins (paths in the Windows tree).
-PLAY_PROGRAMS=(WinZintrix.exe tools/demo/zxdemo.exe)
+PLAY_WIN_TARGETS=(WinZintrix)
+# The program to start (its path in the Windows tree).
+PLAY_PROGRAMS=(WinZintrix.exe)
 
 zx_setup
 zx_machine
@@ -30,9 +30,6 @@ for p in "${PLAY_PROGRAMS[@]}"; do
   if [ -f "$ZX_WIN/$p" ]; then GAME=$ZX_WIN/$p; break; fi
 done
 [ -n "$GAME" ] || zx_die "none of ${PLAY_PROGRAMS[*]} was built in $ZX_WIN"
-# Until the game exists, show what there is: the display demo, the
-# standard scene on the 320x200 display.
-[ "$(basename "$GAME")" = WinZintrix.exe ] || echo "WinZintrix.exe does not exist yet: starting $(basename "$GAME") instead"
 
 . "$ZX_ROOT/scripts/wine-desktop.sh"
 cd "$ZX_DATA"
@@ -57,7 +54,7 @@ mkdir -p "$OUT"
 . "$ZX_ROOT/scripts/harness.sh"
 trap 'zxh_stop' EXIT
 zx_step "play $(basename "$GAME") in a virtual X server"
-echo "no DISPLAY: $(basename "$GAME") runs in a virtual X server; look at its log $ZX_DATA/zintrix.log, Wine's output $OUT/wine.log and the screenshot $OUT/screen.png"
+echo "no DISPLAY: $(basename "$GAME") runs in a virtual X server until it ends (Ctrl+C stops it); look at its log $ZX_DATA/zintrix.log, Wine's output $OUT/wine.log and the screenshot $OUT/screen.png"
 set +e
 zxh_start "$ZX_DATA" "$GAME" || zx_die "the virtual X server or Wine did not start"
 while kill -0 "$ZXH_PID" 2>/dev/null; do

@@ -1,10 +1,9 @@
-// Stand-ins until the game program, the set-up dialogs, the lobby and the
+// Stand-ins until the set-up dialogs, the lobby and the
 // voice messages exist (see program_links.h).
 #include "shell/program_links.h"
 
 #include "engine/log.h"
 
-PlayerRecord LocalPlayerRecord = {};
 uint16_t MirroredCommand = 0;
 uint32_t LobbySessionId = 0;
 uint32_t VoiceChunksDropped = 0;

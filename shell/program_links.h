@@ -1,8 +1,8 @@
-// What network play reads of the parts of the program that are not built
-// yet: the local player's profile (registration), the mirrored-command
-// switch (set-up dialogs), the session picked in the lobby's games list and
-// the voice messages. Each is a stand-in until its owner exists, which then
-// takes it over and deletes it here.
+// What network play reads of the game program (the local player's profile)
+// and of the parts that are not built yet: the mirrored-command switch of
+// the set-up dialogs, the session picked in the lobby's games list and the
+// voice messages. Each of the latter is a stand-in until its owner exists,
+// which then takes it over and deletes it here.
 #ifndef SHELL_PROGRAM_LINKS_H
 #define SHELL_PROGRAM_LINKS_H
 
@@ -10,8 +10,8 @@
 
 #include "match/player_file.h"
 
-// Stand-in until the game program exists: the local player's profile,
-// filled by the registration dialog.
+// The local player's profile, filled by the registration dialog
+// (shell/program_state.cpp).
 extern PlayerRecord LocalPlayerRecord;
 // Stand-in until the set-up dialogs exist: 1 while a dialog replays a
 // peer's command, so that nothing is sent back.

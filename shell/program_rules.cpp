@@ -5,7 +5,12 @@
 #include <cstring>
 
 #include "engine/log.h"
+#include "match/game_object.h"
 #include "match/game_path.h"
+#include "match/period_rules.h"
+#include "match/ship_state.h"
+#include "match/skate_links.h"
+#include "shell/menu_ids.h"
 #include "shell/net_links.h"
 
 HookStep RecordKeyStep(int32_t code, uint32_t key, uint32_t flags, uint16_t networkGame)
@@ -112,4 +117,60 @@ bool MakeNewPlayer(const char* name, const char* fileName, PlayerRecord* record)
     memcpy(record->description, none, sizeof none);
     record->descLength = int32_t(sizeof none - 1);
     return true;
+}
+
+bool SteerLocalShipByMouse(uint16_t x, uint16_t y, uint32_t keys)
+{
+    if (!InGame || InputType != CONTROL_MOUSE || !LocalShip || !LocalShip->state) return false;
+    if (!SteeringTableX || !SteeringTableY || SteeringTableWidth < 1 || SteeringTableHeight < 1) return false;
+    auto* ship = static_cast<ShipState*>(LocalShip->state);
+    const int16_t sx = int16_t(SteeringTableX[MouseTableIndex(x, uint32_t(SteeringTableWidth))]);
+    const int16_t sy = int16_t(SteeringTableY[MouseTableIndex(y, uint32_t(SteeringTableHeight))]);
+    ship->input.x = uint32_t(int32_t(sx));
+    ship->input.y = uint32_t(int32_t(sy));
+    ship->input.buttons = keys;
+    return true;
+}
+
+const char* const MenuButtonCaptions[MENU_BUTTONS] = {"&Single Game", "&Network Game", "&Controls Setup", "&Quit"};
+
+std::string MenuButtonBitmap(int button, bool pressed)
+{
+    static const char* const stems[MENU_BUTTONS] = {"sing", "net", "setup", "quit"};
+    if (button < 0 || button >= MENU_BUTTONS) return std::string();
+    return std::string(stems[button]) + (pressed ? "2.bmp" : "1.bmp");
+}
+
+MenuAction MenuCommandAction(uint32_t notification, uint32_t id, int button, bool registered)
+{
+    MenuAction action = MENU_DO_NOTHING;
+    if (notification == 0) {
+        static const MenuAction byButton[MENU_BUTTONS] = {MENU_OPEN_SINGLE_GAME, MENU_OPEN_NETWORK_GAME,
+                                                          MENU_OPEN_CONTROLS, MENU_DO_QUIT};
+        if (button >= 0 && button < MENU_BUTTONS) action = byButton[button];
+    } else if (notification == 1) {
+        switch (id) {
+        case IDM_SINGLE_GAME: action = MENU_OPEN_SINGLE_GAME; break;
+        case IDM_NETWORK_GAME: action = MENU_OPEN_NETWORK_GAME; break;
+        case IDM_CONTROLS: action = MENU_OPEN_CONTROLS; break;
+        case IDM_QUIT: action = MENU_DO_QUIT; break;
+        default: break;  // IDM_NO_ACTION and IDM_NO_ACTION_Z
+        }
+    }
+    if ((action == MENU_OPEN_SINGLE_GAME || action == MENU_OPEN_NETWORK_GAME) && !registered) return MENU_DO_NOTHING;
+    return action;
+}
+
+bool IntroEnds(bool* ended, IntroEvent event, uint32_t notifyResult)
+{
+    if (*ended) return false;
+    if (event == INTRO_NOTIFY && notifyResult != 1 && notifyResult != 4) return false;
+    *ended = true;
+    return true;
+}
+
+uint32_t IntroTimeoutMs(uint32_t videoMs)
+{
+    const uint32_t longest = 10u * 60u * 1000u;  // a broken length must not hold the menu back for long
+    return (videoMs < longest ? videoMs : longest) + 5000u;
 }

@@ -1,7 +1,8 @@
 // The game program's decisions that need no window: the push-to-talk key
 // hook, the settings file's control type, the debug level typed into the
 // controls dialog, the mouse position as an index of the steering tables,
-// and the file name of a new player.
+// the file name of a new player, the menu buttons' pictures and commands,
+// and the end of the intro video.
 #ifndef SHELL_PROGRAM_RULES_H
 #define SHELL_PROGRAM_RULES_H
 
@@ -59,5 +60,51 @@ std::string NewPlayerFileName(const char* name, const char* folder);
 // "Beginner.skt", description "none" and player kind 1. False (record
 // zeroed) when the description cannot be allocated.
 bool MakeNewPlayer(const char* name, const char* fileName, PlayerRecord* record);
+
+// The mouse steers the local skate: only while a period runs (InGame), the
+// control type is the mouse and there is a local skate. x and y are the
+// message's client position words, keys its key flags: the steering tables'
+// entries (read as signed 16-bit numbers) become the skate input record's X
+// and Y, the key flags its buttons. True when the skate took them.
+bool SteerLocalShipByMouse(uint16_t x, uint16_t y, uint32_t keys);
+
+// The main window's four menu buttons, left to right.
+enum MenuButton {
+    MENU_SINGLE = 0,
+    MENU_NETWORK = 1,
+    MENU_CONTROLS = 2,
+    MENU_QUIT = 3,
+    MENU_BUTTONS = 4,
+};
+extern const char* const MenuButtonCaptions[MENU_BUTTONS];
+// The button's picture: "sing", "net", "setup" or "quit" with "1.bmp", or
+// "2.bmp" while it is pressed. Empty for a number that is no button.
+std::string MenuButtonBitmap(int button, bool pressed);
+
+// What a WM_COMMAND of the main window asks for.
+enum MenuAction {
+    MENU_DO_NOTHING,
+    MENU_OPEN_SINGLE_GAME,
+    MENU_OPEN_NETWORK_GAME,
+    MENU_OPEN_CONTROLS,
+    MENU_DO_QUIT,
+};
+// notification 0: a click of button (its MenuButton, -1 for a window that
+// is none of them); notification 1: accelerator id. The single and network
+// games wait until a player has registered; everything else does nothing.
+MenuAction MenuCommandAction(uint32_t notification, uint32_t id, int button, bool registered);
+
+// The intro video's end comes once, from whichever comes first: its notify
+// (MCI_NOTIFY_SUCCESSFUL 1 and MCI_NOTIFY_ABORTED 4 end it, other results
+// do not), the timer that stands in for a notify that never comes, or a
+// window, open or play that failed. True for the call that ends it.
+enum IntroEvent {
+    INTRO_NOTIFY,
+    INTRO_TIMED_OUT,
+    INTRO_FAILED,
+};
+bool IntroEnds(bool* ended, IntroEvent event, uint32_t notifyResult);
+// The timer standing in for a lost notify: the video's length plus 5 s.
+uint32_t IntroTimeoutMs(uint32_t videoMs);
 
 #endif

@@ -46,11 +46,17 @@ TEST(MenuFiles, TitleAndButtonsAreEightBitBitmapsOfTheirSizes)
     }
 }
 
+// 8-bit frames carry a palette; the game's intro is written with 32-bit
+// frames, which Wine's video window shows as they are on a true-colour
+// screen (it shows 8-bit ones as if they were 32-bit).
 TEST(MenuFiles, IntroIsAnUncompressedVideoWithAnIndex)
 {
     std::vector<Picture> frames = MakeIntroFrames();
     ASSERT_GE(frames.size(), 2u);
-    Bytes avi = WriteAvi(frames, 10);
+    for (uint16_t bits : {uint16_t(8), uint16_t(32)}) {
+    SCOPED_TRACE(bits);
+    const uint32_t frameBytes = 320u * 200u * bits / 8u;
+    Bytes avi = WriteAvi(frames, 10, bits);
     ASSERT_GT(avi.size(), 12u);
     EXPECT_EQ(std::string(avi.begin(), avi.begin() + 4), "RIFF");
     EXPECT_EQ(ReadLe32(&avi[4]), avi.size() - 8);
@@ -79,12 +85,12 @@ TEST(MenuFiles, IntroIsAnUncompressedVideoWithAnIndex)
                 EXPECT_EQ(std::string(d, d + 4), "vids");
             } else if (tag == "strf") {
                 EXPECT_EQ(ReadLe32(d), 40u);
-                EXPECT_EQ(ReadLe16(d + 14), 8u);
+                EXPECT_EQ(ReadLe16(d + 14), bits);
                 EXPECT_EQ(ReadLe32(d + 16), 0u) << "BI_RGB";
-                EXPECT_EQ(size, 40u + 1024u) << "with its palette";
+                EXPECT_EQ(size, bits == 8 ? 40u + 1024u : 40u) << "a palette for 8 bits only";
             } else if (tag == "00db") {
                 ++frameChunks;
-                EXPECT_EQ(size, 64000u);
+                EXPECT_EQ(size, frameBytes);
             } else if (tag == "idx1") {
                 indexEntries = size / 16;
                 for (uint32_t i = 0; i < indexEntries; ++i) {
@@ -93,7 +99,7 @@ TEST(MenuFiles, IntroIsAnUncompressedVideoWithAnIndex)
                     const uint32_t off = ReadLe32(e + 8);
                     ASSERT_LT(movi + off + 8, avi.size());
                     EXPECT_EQ(std::string(avi.begin() + movi + off, avi.begin() + movi + off + 4), "00db") << i;
-                    EXPECT_EQ(ReadLe32(e + 12), 64000u);
+                    EXPECT_EQ(ReadLe32(e + 12), frameBytes);
                 }
             }
             at += 8 + size + (size & 1);
@@ -107,6 +113,7 @@ TEST(MenuFiles, IntroIsAnUncompressedVideoWithAnIndex)
     const uint64_t length = uint64_t(micro) * total;
     EXPECT_GE(length, 2500000u);
     EXPECT_LE(length, 3500000u);
+    }
 }
 
 }  // namespace

@@ -9,6 +9,12 @@
 #include "engine/log.h"
 #include "match/net_seams.h"
 #include "shell/net_links.h"
+#include "match/game_object.h"
+#include "match/period_rules.h"
+#include "match/session.h"
+#include "match/ship_state.h"
+#include "match/skate_links.h"
+#include "shell/menu_ids.h"
 #include "shell/program_rules.h"
 #include "tests/engine/scratch_dir.h"
 #include "tests/match/game_folder.h"
@@ -143,6 +149,116 @@ TEST(ProgramRules, NewPlayerIsWrittenAndReadBack)
     EXPECT_EQ(back.careerGoals, 0);
     free(back.description);
     free(record.description);
+}
+
+TEST(MenuRules, ButtonPicturesUpAndPressed)
+{
+    const char* const up[] = {"sing1.bmp", "net1.bmp", "setup1.bmp", "quit1.bmp"};
+    const char* const down[] = {"sing2.bmp", "net2.bmp", "setup2.bmp", "quit2.bmp"};
+    for (int b = 0; b < MENU_BUTTONS; ++b) {
+        EXPECT_EQ(MenuButtonBitmap(b, false), up[b]);
+        EXPECT_EQ(MenuButtonBitmap(b, true), down[b]);
+    }
+    EXPECT_EQ(MenuButtonBitmap(-1, false), "");
+    EXPECT_EQ(MenuButtonBitmap(MENU_BUTTONS, true), "");
+    EXPECT_STREQ(MenuButtonCaptions[MENU_SINGLE], "&Single Game");
+    EXPECT_STREQ(MenuButtonCaptions[MENU_QUIT], "&Quit");
+}
+
+// Buttons (notification 0) and accelerators (1); the games wait for a
+// registered player, Alt+P and Alt+Z never act.
+TEST(MenuRules, CommandsOfButtonsAndAccelerators)
+{
+    struct Case {
+        uint32_t notification, id;
+        int button;
+        bool registered;
+        MenuAction action;
+    } cases[] = {
+        {0, 0, MENU_SINGLE, true, MENU_OPEN_SINGLE_GAME},      {0, 0, MENU_SINGLE, false, MENU_DO_NOTHING},
+        {0, 0, MENU_NETWORK, true, MENU_OPEN_NETWORK_GAME},    {0, 0, MENU_NETWORK, false, MENU_DO_NOTHING},
+        {0, 0, MENU_CONTROLS, false, MENU_OPEN_CONTROLS},      {0, 0, MENU_QUIT, false, MENU_DO_QUIT},
+        {0, 0, -1, true, MENU_DO_NOTHING},                     {0, IDM_SINGLE_GAME, -1, true, MENU_DO_NOTHING},
+        {1, IDM_SINGLE_GAME, -1, true, MENU_OPEN_SINGLE_GAME}, {1, IDM_SINGLE_GAME, -1, false, MENU_DO_NOTHING},
+        {1, IDM_NETWORK_GAME, -1, true, MENU_OPEN_NETWORK_GAME}, {1, IDM_NETWORK_GAME, -1, false, MENU_DO_NOTHING},
+        {1, IDM_CONTROLS, -1, false, MENU_OPEN_CONTROLS},      {1, IDM_QUIT, -1, false, MENU_DO_QUIT},
+        {1, IDM_NO_ACTION, -1, true, MENU_DO_NOTHING},         {1, IDM_NO_ACTION_Z, -1, true, MENU_DO_NOTHING},
+        {1, 9999, -1, true, MENU_DO_NOTHING},                  {2, IDM_QUIT, MENU_QUIT, true, MENU_DO_NOTHING},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(MenuCommandAction(c.notification, c.id, c.button, c.registered), c.action)
+            << "notification " << c.notification << " id " << c.id << " button " << c.button << " registered "
+            << c.registered;
+}
+
+TEST(MenuRules, IntroEndsOnceWhicheverComesFirst)
+{
+    bool ended = false;
+    EXPECT_FALSE(IntroEnds(&ended, INTRO_NOTIFY, 2));  // superseded
+    EXPECT_FALSE(IntroEnds(&ended, INTRO_NOTIFY, 8));  // failure
+    EXPECT_FALSE(ended);
+    EXPECT_TRUE(IntroEnds(&ended, INTRO_NOTIFY, 1));   // successful
+    EXPECT_FALSE(IntroEnds(&ended, INTRO_TIMED_OUT, 0));
+    EXPECT_FALSE(IntroEnds(&ended, INTRO_NOTIFY, 4));
+    for (IntroEvent first : {INTRO_TIMED_OUT, INTRO_FAILED}) {
+        bool e = false;
+        EXPECT_TRUE(IntroEnds(&e, first, 0));
+        EXPECT_FALSE(IntroEnds(&e, INTRO_NOTIFY, 1));
+    }
+    bool aborted = false;
+    EXPECT_TRUE(IntroEnds(&aborted, INTRO_NOTIFY, 4));
+    EXPECT_EQ(IntroTimeoutMs(3000), 8000u);
+    EXPECT_EQ(IntroTimeoutMs(0), 5000u);
+    EXPECT_EQ(IntroTimeoutMs(0xFFFFFFFFu), 605000u);
+}
+
+// The mouse reaches the local skate only in a match under mouse control;
+// positions beyond the window are clamped to the tables.
+TEST(MenuRules, MouseSteersOnlyTheLocalSkateInAMatchUnderMouseControl)
+{
+    uint16_t xs[4] = {10, 60, 200, 250}, ys[2] = {20, 230};
+    ShipState ship = {};
+    GameObject skate = {};
+    skate.state = &ship;
+    uint16_t* const oldX = SteeringTableX;
+    uint16_t* const oldY = SteeringTableY;
+    const int32_t oldW = SteeringTableWidth, oldH = SteeringTableHeight;
+    const uint16_t oldIn = InGame, oldType = InputType;
+    GameObject* const oldShip = LocalShip;
+    SteeringTableX = xs;
+    SteeringTableY = ys;
+    SteeringTableWidth = 4;
+    SteeringTableHeight = 2;
+    LocalShip = &skate;
+    InGame = 1;
+    InputType = CONTROL_MOUSE;
+    struct Case {
+        uint16_t x, y;
+        uint32_t keys, inputX, inputY;
+    } cases[] = {{0, 0, 0x10, 10, 20}, {2, 1, 0, 200, 230}, {9, 7, 1, 250, 230}, {0xFFF0, 0x8001, 0, 10, 20}};
+    for (const Case& c : cases) {
+        EXPECT_TRUE(SteerLocalShipByMouse(c.x, c.y, c.keys));
+        EXPECT_EQ(ship.input.x, c.inputX) << c.x;
+        EXPECT_EQ(ship.input.y, c.inputY) << c.y;
+        EXPECT_EQ(ship.input.buttons, c.keys);
+    }
+    ship.input.x = 77;
+    InputType = CONTROL_KEYBOARD;
+    EXPECT_FALSE(SteerLocalShipByMouse(1, 1, 0));
+    InputType = CONTROL_MOUSE;
+    InGame = 0;
+    EXPECT_FALSE(SteerLocalShipByMouse(1, 1, 0));
+    InGame = 1;
+    LocalShip = nullptr;
+    EXPECT_FALSE(SteerLocalShipByMouse(1, 1, 0));
+    EXPECT_EQ(ship.input.x, 77u);
+    SteeringTableX = oldX;
+    SteeringTableY = oldY;
+    SteeringTableWidth = oldW;
+    SteeringTableHeight = oldH;
+    LocalShip = oldShip;
+    InGame = oldIn;
+    InputType = oldType;
 }
 
 }  // namespace

@@ -23,11 +23,12 @@ static void Close(Bytes* out, size_t at)
     if (out->size() & 1) out->push_back(0);
 }
 
-Bytes WriteAvi(const std::vector<Picture>& frames, uint32_t fps)
+Bytes WriteAvi(const std::vector<Picture>& frames, uint32_t fps, uint16_t bits)
 {
     const Picture& first = frames.front();
     const uint32_t w = uint32_t(first.width), h = uint32_t(first.height);
-    const uint32_t frameBytes = BmpRowBytes(first.width, 8) * h;
+    const uint32_t frameBytes = BmpRowBytes(first.width, bits) * h;
+    const size_t headerBytes = 40 + (bits == 8 ? 4 * 256 : 0);
     const uint32_t count = uint32_t(frames.size());
 
     Bytes out;
@@ -50,7 +51,7 @@ Bytes WriteAvi(const std::vector<Picture>& frames, uint32_t fps)
     size_t strl = Open(&out, "LIST", "strl");
     size_t strh = Open(&out, "strh");
     PutTag(&out, "vids");
-    PutTag(&out, "DIB ");
+    PutLe32(&out, 0);  // no handler: uncompressed frames
     PutLe32(&out, 0);   // flags
     PutLe16(&out, 0);   // priority
     PutLe16(&out, 0);   // language
@@ -70,8 +71,9 @@ Bytes WriteAvi(const std::vector<Picture>& frames, uint32_t fps)
     size_t strf = Open(&out, "strf");
     BmpOptions o;
     o.fileHeader = false;
+    o.bits = bits;
     Bytes header = WriteBmp(first, o);
-    out.insert(out.end(), header.begin(), header.begin() + 40 + 4 * 256);
+    out.insert(out.end(), header.begin(), header.begin() + headerBytes);
     Close(&out, strf);
     Close(&out, strl);
     Close(&out, hdrl);
@@ -83,7 +85,7 @@ Bytes WriteAvi(const std::vector<Picture>& frames, uint32_t fps)
         offsets.push_back(uint32_t(out.size() - moviTag));
         size_t chunk = Open(&out, "00db");
         Bytes bmp = WriteBmp(f, o);
-        out.insert(out.end(), bmp.begin() + 40 + 4 * 256, bmp.end());
+        out.insert(out.end(), bmp.begin() + headerBytes, bmp.end());
         Close(&out, chunk);
     }
     Close(&out, movi);

@@ -155,7 +155,7 @@ bool WriteMenuFiles(const std::string& outDir)
     for (const char* stem : {"sing", "net", "setup", "quit"})
         for (int state = 1; state <= 2; ++state)
             files.push_back({std::string(stem) + char('0' + state) + ".bmp", WriteBmp(MakeButtonPicture(stem, state == 2), o)});
-    files.push_back({"avi/zintw2.avi", WriteAvi(MakeIntroFrames(), 10)});
+    files.push_back({"avi/zintw2.avi", WriteAvi(MakeIntroFrames(), 10, 32)});
     for (const auto& f : files) {
         const std::string path = outDir + "/" + f.first;
         if (!WriteFileBytes(path.c_str(), f.second)) {
