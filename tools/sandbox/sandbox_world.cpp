@@ -13,11 +13,10 @@
 #include "match/collide.h"
 #include "match/field.h"
 #include "match/game_object.h"
-#include "match/resource_seams.h"
 #include "match/session.h"
 #include "match/skate_links.h"
 #include "match/surface.h"
-#include "match/world_refs.h"
+#include "match/world.h"
 
 bool SandboxOpenWorld(const char* tool, const char* dataDir, const char* fieldName) {
     std::error_code failed;
@@ -40,8 +39,14 @@ bool SandboxOpenWorld(const char* tool, const char* dataDir, const char* fieldNa
         if (!std::filesystem::exists(windows)) std::filesystem::create_symlink(entry.path(), windows, ignored);
     }
 #endif
+    // The world as a game makes it: PSPACE, palette, locales, views, panes,
+    // the game's templates, materials and masks.
     if (!Init3D()) {
-        fprintf(stderr, "%s: no world (palette material\\crater.ppl) in %s\n", tool, dataDir);
+        fprintf(stderr, "%s: cannot make the world\n", tool);
+        return false;
+    }
+    if (!LoadTemplates()) {
+        fprintf(stderr, "%s: cannot load the game's templates\n", tool);
         return false;
     }
     WorldObjectList = CreateList();
@@ -62,13 +67,18 @@ void SandboxCloseWorld() {
     CurrentField = nullptr;
     ListDestroy(WorldObjectList);
     WorldObjectList = nullptr;
+    // Destroy3D also takes the template references the world's objects
+    // took for the game's length.
+    FreeTemplates();
     Destroy3D();
 }
 
 uint32_t SandboxClockMs = 0;
 uint32_t SandboxClock() { return SandboxClockMs; }
 
-bool SandboxLoadBallTemplates() { return LoadTemplates() != 0; }
+// The world's LoadTemplates holds the ball's, the bullet's and the impact's
+// templates already.
+bool SandboxLoadBallTemplates() { return BallTemplate && BallShadowTemplate; }
 
 GameObject* SandboxMakeBall() {
     TheBall = CreateObject(BallHandler);

@@ -1,6 +1,6 @@
-// The world the text sandboxes (zxphysics, zxdrive, zxmatch, zxperiod) play
-// in: the match's 3D world (Init3D), the world object list and a field of a
-// generated data set, made and torn down the same way for each.
+// The world the text sandboxes (zxphysics, zxdrive, zxmatch, zxperiod) play in, made
+// as a game makes it (Init3D, LoadTemplates), with the world object list and
+// a field of a generated data set, and torn down with Destroy3D.
 #ifndef TOOLS_SANDBOX_SANDBOX_WORLD_H
 #define TOOLS_SANDBOX_SANDBOX_WORLD_H
 
@@ -9,7 +9,7 @@
 // Enters dataDir, makes the world and loads fieldName into CurrentField.
 // On failure prints "<tool>: <why>" to stderr and returns false.
 bool SandboxOpenWorld(const char* tool, const char* dataDir, const char* fieldName);
-// Frees the field, the object list and the world (Destroy3D).
+// Frees the field, the object list, the game resources and the world.
 void SandboxCloseWorld();
 
 inline double SandboxUnits(int32_t v) { return v / 65536.0; }
