@@ -156,6 +156,14 @@ void FlatPass(CAMERA* camera) {
     VIEW_reset(FlatView);
     if (CurrentField && CurrentField->modelB) OBJECT_add_to_view(CurrentField->modelB, FlatView);
     if (CurrentField && CurrentField->modelC) OBJECT_add_to_view(CurrentField->modelC, FlatView);
+    // The fill draws only faces the span pass found visible, so the faces
+    // go through it, on a pane of the doubled size (the PSPACE's 400 lines
+    // are twice the screen's height).
+    Pane* pane = camera->pane;
+    Pane doubled = {pane->window, 0, 0, 2 * pane->x1 + 1, 2 * pane->y1 + 1};
+    camera->pane = &doubled;
+    VIEW_render(FlatView);
+    camera->pane = pane;
     PSPACE_set_view(ThePspace, current);
     camera->centreX = saved[0], camera->centreY = saved[1], camera->scaleX = saved[2], camera->scaleY = saved[3];
     FillViewFaces(FlatView);

@@ -1,0 +1,296 @@
+// zxview DATADIR FIELD SKATE [SCRIPT]
+//
+// The match on screen as a game builds it: the world (Init3D), the stars and
+// heads-up colours, the game's templates, FIELD (a file of DATADIR\Fields),
+// the ball on the centre spot, a home-team skate of SKATE driven by the
+// sandbox autopilot, a standing away-team opponent and the game camera; then
+// the fly-in and the frames of play with the match clock advanced one tick
+// per frame. SCRIPT (a text file, one command a line) drives the view
+// switches; without one the built-in script below runs:
+//   frames N     play N frames
+//   key F1|F2|F3 the in-game keyboard's view keys
+//   freeze N     the local skate frozen for N ticks (the warning light)
+//   goal         the ball sent over the +1950.0 goal line
+//   shot NAME    draw one frame, log "zxview: shot NAME CHECKSUM" with the
+//                back buffer's checksum, then flip it
+// The fly-in's last picture is always the first shot, "flyin".
+// Under Windows each shot stays on the display for a moment, so that a
+// screenshot can be taken of it; on the host every shot is written as
+// NAME.bmp into the working folder. The log is "zintrix.log" in the folder
+// zxview was started in; its last line is "zxview: done".
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/display.h"
+#include "engine/list.h"
+#include "engine/locale.h"
+#include "engine/log.h"
+#include "engine/object.h"
+#include "engine/pspace.h"
+#include "engine/window.h"
+#include "match/ball.h"
+#include "match/collide.h"
+#include "match/field.h"
+#include "match/game_camera.h"
+#include "match/game_object.h"
+#include "match/hud.h"
+#include "match/keyboard.h"
+#include "match/rules.h"
+#include "match/ship_state.h"
+#include "match/skate.h"
+#include "match/skate_links.h"
+#include "match/surface.h"
+#include "match/world.h"
+#include "tools/matchbox/autopilot.h"
+#include "tools/sandbox/sandbox_world.h"
+#include "tools/view/view_edge.h"
+
+namespace {
+
+const char* const PLAYER_FILE = "Player1.ply";
+const char* const OPPONENT_FILE = "Blocker.ply";
+const uint16_t OPPONENT_KIND = 3;
+const uint32_t PERIOD_MS = 5 * 60000 + 500;
+const RulesRecord VIEW_RULES = {1, 1, 1, 1, 0, 0, 1, 3, 5, 5, 15};
+const int32_t SHOOT_FROM_Y = 100 << 16;
+const uint32_t CHARGE_TICKS = 30;
+
+const char* const BUILT_IN_SCRIPT =
+    "frames 90\n"
+    "shot full_hud\n"
+    "key F1\n"
+    "frames 30\n"
+    "shot reduced_hud\n"
+    "key F2\n"
+    "frames 30\n"
+    "shot reduced_plain\n"
+    "key F1\n"
+    "frames 30\n"
+    "shot full_plain\n"
+    "key F2\n"
+    "key F3\n"
+    "frames 40\n"
+    "shot outside\n"
+    "key F3\n"
+    "frames 40\n"
+    "freeze 140\n"
+    "frames 76\n"
+    "shot light\n"
+    "goal\n"
+    "frames 12\n"
+    "shot goal\n";
+
+uint32_t ClockMs = 0;
+uint32_t ViewClock() { return ClockMs; }
+
+// FNV-1a over the 320 x 200 pixels, rows by the Window's pitch.
+uint32_t ScreenChecksum(const Window* w) {
+    uint32_t h = 2166136261u;
+    if (!w || !w->pixels) return h;
+    int32_t pitch = w->widthMinus1 + 1;
+    for (int32_t y = 0; y < SCREEN_HEIGHT; ++y)
+        for (int32_t x = 0; x < SCREEN_WIDTH; ++x) h = (h ^ w->pixels[y * pitch + x]) * 16777619u;
+    return h;
+}
+
+struct View {
+    Autopilot pilot;
+    uint32_t tick;
+    uint32_t frames;
+};
+
+// One tick of play: the autopilot's keys, the ball's goal check, every
+// object's tick and the collisions.
+void PlayTick(View* v) {
+    ClockMs = StartClock + (v->tick + 1) * 1000 / 60 + 1;
+    SecondsLeft = (EndClock - ClockMs) / 1000;
+    AutopilotKeys(&v->pilot, LocalShip, TheBall);
+    if (!TheBall->remote) SendObjectMessageMasked(TheBall, MSG_ACTION);
+    BroadcastMessage(WorldObjectList, MSG_TICK);
+    ResolveAllCollisions();
+    v->tick += 1;
+    TicksDone = v->tick;
+}
+
+// The draw of one frame, as the frame's draw step does it (stand-in until
+// GameFrame exists, which zxview then calls for the frames of play); with a
+// shot name the back buffer's checksum is logged before the flip.
+void DrawFrame(View* v, const char* shot) {
+    if (OutsideViewReturn && GameCameraObject &&
+        static_cast<CameraState*>(GameCameraObject->state)->mode == CAMERA_COCKPIT) {
+        SetViewLayout(ViewMode, HudOn, 0);
+        if (LocalShip->shape) LOCALE_remove_instance(WorldLocale, LocalShip->shape->instance);
+        auto* ship = static_cast<ShipState*>(LocalShip->state);
+        if (ship->shadow) LOCALE_remove_instance(WorldLocale, ship->shadow->instance);
+        OutsideViewReturn = 0;
+    }
+    DDClear(0);
+    if (DDLock(ScreenWindow)) {
+        BroadcastMessage2(WorldObjectList, MSG_DRAW, 1);
+        if (shot) {
+            LogMessage("zxview: shot %s %08x\n", shot, ScreenChecksum(ScreenWindow));
+            ViewSaveShot(shot, ScreenWindow);
+        }
+        DDUnlock();
+        DDFlip();
+        if (shot) ViewHoldShot();
+    }
+    v->frames += 1;
+    FrameCount += 1;
+    RemoveFlaggedObjects(WorldObjectList, OBJECT_DELETE, WorldLocale);
+}
+
+uint32_t KeyCode(const char* name) {
+    if (!strcmp(name, "F1")) return VKEY_F1;
+    if (!strcmp(name, "F2")) return VKEY_F2;
+    if (!strcmp(name, "F3")) return VKEY_F3;
+    return 0;
+}
+
+bool RunScript(View* v, const std::string& script) {
+    size_t at = 0;
+    int line = 0;
+    while (at < script.size()) {
+        size_t end = script.find('\n', at);
+        std::string text = script.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        at = end == std::string::npos ? script.size() : end + 1;
+        ++line;
+        char word[32] = {}, arg[64] = {};
+        if (sscanf(text.c_str(), "%31s %63s", word, arg) < 1 || word[0] == '#') continue;
+        if (!strcmp(word, "frames")) {
+            long n = strtol(arg, nullptr, 10);
+            if (n < 1 || n > 100000) return fprintf(stderr, "zxview: line %d: frames 1..100000\n", line), false;
+            for (long i = 0; i < n; ++i) {
+                DrawFrame(v, nullptr);
+                PlayTick(v);
+            }
+        } else if (!strcmp(word, "key")) {
+            uint32_t key = KeyCode(arg);
+            if (!key) return fprintf(stderr, "zxview: line %d: key F1, F2 or F3\n", line), false;
+            KeyDown(key, key, 0, 0);
+            KeyUp(key);
+        } else if (!strcmp(word, "freeze")) {
+            long n = strtol(arg, nullptr, 10);
+            if (n < 1 || n > 60000) return fprintf(stderr, "zxview: line %d: freeze 1..60000\n", line), false;
+            static_cast<ShipState*>(LocalShip->state)->freeze = static_cast<uint16_t>(n);
+        } else if (!strcmp(word, "goal")) {
+            auto* ball = static_cast<BallState*>(TheBall->state);
+            // Toward the +1950.0 goal line, which the home team attacks.
+            MATRIX_set_translation(&TheBall->transform, 0, 1930 << 16, TheBall->transform.w[11]);
+            TheBall->tickStart = {0, 1930 << 16, TheBall->transform.w[11]};
+            ball->velocity = {0, 12 << 16, 0};
+        } else if (!strcmp(word, "shot")) {
+            if (!arg[0]) return fprintf(stderr, "zxview: line %d: shot NAME\n", line), false;
+            DrawFrame(v, arg);
+        } else {
+            return fprintf(stderr, "zxview: line %d: unknown command %s\n", line, word), false;
+        }
+    }
+    return true;
+}
+
+GameObject* MakeSkate(uint16_t team, uint16_t kind, int start, const char* playerFile, const char* skateFile) {
+    VECTOR at = CurrentField->startPoints[start];
+    return CreateObjectArgs(
+        HumanShipHandler, MakeHumanShipArgs(team, kind, &at, team == 2 ? ANGLE_180 : 0, playerFile, skateFile));
+}
+
+// What a skate's destroy message would free, without writing its player
+// file back.
+void DropSkateState(GameObject* skate) {
+    auto* state = static_cast<ShipState*>(skate->state);
+    if (state->shadow) {
+        LOCALE_remove_instance(WorldLocale, state->shadow->instance);
+        OBJECT_destroy(state->shadow);
+    }
+    free(state->player.description);
+    free(state->skate.description);
+    free(state);
+    skate->state = nullptr;
+}
+
+bool ReadScript(const char* path, std::string* out) {
+    FILE* f = fopen(path, "rb");
+    if (!f) return false;
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, f)) > 0) out->append(buffer, n);
+    fclose(f);
+    return true;
+}
+
+}  // namespace
+
+int ViewMain(int argc, char** argv) {
+    if (argc < 4 || argc > 5) {
+        fprintf(stderr, "usage: zxview DATADIR FIELD SKATE [SCRIPT]\n");
+        return 2;
+    }
+    std::string script = BUILT_IN_SCRIPT;
+    if (argc == 5) {
+        script.clear();
+        if (!ReadScript(argv[4], &script)) return fprintf(stderr, "zxview: cannot read %s\n", argv[4]), 2;
+    }
+    OpenDebugLog("zintrix.log");
+    if (!ViewOpenDisplay()) {
+        fprintf(stderr, "zxview: the display cannot start\n");
+        return 1;
+    }
+    if (!SandboxOpenWorld("zxview", argv[1], argv[2]) || !InitCollisions()) return 1;
+    InitStars(GAME_STARS);
+    if (!InitHudColours()) fprintf(stderr, "zxview: no font: the text panels stay empty\n");
+    DDSetPalette();
+    SetGameRules(&VIEW_RULES);
+    MatchClock = ViewClock;
+    StartClock = 0;
+    EndClock = PERIOD_MS;
+    SecondsLeft = EndClock / 1000;
+    SetScoreboardNames("Hornets", "Comets");
+
+    TheBall = CreateObject(BallHandler);
+    if (!TheBall) return fprintf(stderr, "zxview: cannot make the ball\n"), 1;
+    MATRIX_set_translation(&TheBall->transform, 0, 0, WrapSub(GroundHeight(0, 0, nullptr), 18 << 16));
+    TheBall->tickStart = {0, 0, TheBall->transform.w[11]};
+    // Local position 1: the home team's first start point (S6), where the
+    // fly-in ends.
+    LocalShip = MakeSkate(2, SHIP_KIND_LOCAL_HUMAN, 6, PLAYER_FILE, argv[3]);
+    Opponent1 = LocalShip ? MakeSkate(1, OPPONENT_KIND, 0, OPPONENT_FILE, argv[3]) : nullptr;
+    if (!LocalShip || !Opponent1) return fprintf(stderr, "zxview: cannot make the skates of %s\n", argv[3]), 1;
+    InputType = 2;
+    GameCameraObject = CreateObjectArgs(CameraHandler, MakeCameraArgs(LocalShip, TheBall));
+    if (!GameCameraObject) return fprintf(stderr, "zxview: cannot make the camera\n"), 1;
+
+    // The fly-in, and its last picture once more as the first shot; then the
+    // cockpit layout the period starts with.
+    View view = {{PHASE_CHASE, SHOOT_FROM_Y, CHARGE_TICKS, 0}, 0, 0};
+    GameEntry(1);
+    DrawFrame(&view, "flyin");
+    SetViewLayout(0, 1, 0);
+    bool ok = RunScript(&view, script);
+    LogMessage("zxview: %u frames, %u ticks, score %d : %d\n", view.frames, view.tick, TeamScore[0], TeamScore[1]);
+
+    for (auto* o = static_cast<GameObject*>(ListFirst(WorldObjectList)); o;
+         o = static_cast<GameObject*>(ListNext(WorldObjectList))) {
+        // Skates are dropped without their destroy message, which would
+        // write the player files back into the data set.
+        if (o->kind == KIND_SHIP) o->handler = NullHandler;
+        // Posts and obstacles go with the field.
+        if (o->kind != KIND_POST) o->flags |= OBJECT_PURGE;
+    }
+    DropSkateState(LocalShip);
+    DropSkateState(Opponent1);
+    RemoveFlaggedObjects(WorldObjectList, OBJECT_PURGE, WorldLocale);
+    LocalShip = Opponent1 = TheBall = GameCameraObject = nullptr;
+    FreeCollisions();
+    FreeStars();
+    FreeHudFont();
+    SandboxCloseWorld();
+    ViewCloseDisplay();
+    LogMessage("zxview: done\n");
+    CloseDebugLog();
+    return ok ? 0 : 1;
+}
