@@ -1,12 +1,14 @@
 #include "tools/sandbox/sandbox_world.h"
 
 #include <cctype>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 
 #include "engine/list.h"
 #include "engine/locale.h"
+#include "engine/object.h"
 #include "engine/pspace.h"
 #include "engine/tpl.h"
 #include "match/ball.h"
@@ -14,6 +16,8 @@
 #include "match/field.h"
 #include "match/game_object.h"
 #include "match/session.h"
+#include "match/ship_state.h"
+#include "match/skate.h"
 #include "match/skate_links.h"
 #include "match/surface.h"
 #include "match/world.h"
@@ -96,4 +100,36 @@ void SandboxTick(uint32_t tick) {
     BroadcastMessage(WorldObjectList, MSG_TICK);
     ResolveAllCollisions();
     RemoveFlaggedObjects(WorldObjectList, OBJECT_DELETE, WorldLocale);
+}
+
+GameObject* SandboxMakeSkate(uint16_t team, uint16_t kind, int start, const char* playerFile, const char* skateFile) {
+    VECTOR at = CurrentField->startPoints[start];
+    return CreateObjectArgs(
+        HumanShipHandler, MakeHumanShipArgs(team, kind, &at, team == 2 ? ANGLE_180 : 0, playerFile, skateFile));
+}
+
+// Takes a skate off the list without the destroy message, which would write
+// its player file back into the data set.
+void SandboxDropSkate(GameObject* skate) {
+    ListNode* sentinel = WorldObjectList->sentinel;
+    for (ListNode* n = sentinel->next; n != sentinel; n = n->next) {
+        if (n->data == skate) {
+            ListRemoveNode(n);
+            WorldObjectList->count--;
+            break;
+        }
+    }
+    auto* state = static_cast<ShipState*>(skate->state);
+    if (state->shadow) {
+        LOCALE_remove_instance(WorldLocale, state->shadow->instance);
+        OBJECT_destroy(state->shadow);
+    }
+    free(state->player.description);
+    free(state->skate.description);
+    free(state);
+    if (skate->shape) {
+        LOCALE_remove_instance(WorldLocale, skate->shape->instance);
+        OBJECT_destroy(skate->shape);
+    }
+    free(skate);
 }

@@ -12,6 +12,14 @@ bool SandboxOpenWorld(const char* tool, const char* dataDir, const char* fieldNa
 // Frees the field, the object list, the game resources and the world.
 void SandboxCloseWorld();
 
+struct GameObject;
+// A human skate of the team on the field's start point (heading 180 for
+// team 2) with the player and skate files; null when it cannot be made.
+GameObject* SandboxMakeSkate(uint16_t team, uint16_t kind, int start, const char* playerFile, const char* skateFile);
+// Takes a skate off the world list and frees it without its destroy
+// message, which would write its player file back into the data set.
+void SandboxDropSkate(GameObject* skate);
+
 inline double SandboxUnits(int32_t v) { return v / 65536.0; }
 
 struct GameObject;

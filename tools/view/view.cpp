@@ -48,16 +48,9 @@
 #include "tools/matchbox/autopilot.h"
 #include "tools/sandbox/sandbox_world.h"
 #include "tools/view/view_edge.h"
+#include "tools/view/view_match.h"
 
 namespace {
-
-const char* const PLAYER_FILE = "Player1.ply";
-const char* const OPPONENT_FILE = "Blocker.ply";
-const uint16_t OPPONENT_KIND = 3;
-const uint32_t PERIOD_MS = 5 * 60000 + 500;
-const RulesRecord VIEW_RULES = {1, 1, 1, 1, 0, 0, 1, 3, 5, 5, 15};
-const int32_t SHOOT_FROM_Y = 100 << 16;
-const uint32_t CHARGE_TICKS = 30;
 
 const char* const BUILT_IN_SCRIPT =
     "frames 90\n"
@@ -84,9 +77,6 @@ const char* const BUILT_IN_SCRIPT =
     "frames 12\n"
     "shot goal\n";
 
-uint32_t ClockMs = 0;
-uint32_t ViewClock() { return ClockMs; }
-
 // FNV-1a over the 320 x 200 pixels, rows by the Window's pitch.
 uint32_t ScreenChecksum(const Window* w) {
     uint32_t h = 2166136261u;
@@ -95,25 +85,6 @@ uint32_t ScreenChecksum(const Window* w) {
     for (int32_t y = 0; y < SCREEN_HEIGHT; ++y)
         for (int32_t x = 0; x < SCREEN_WIDTH; ++x) h = (h ^ w->pixels[y * pitch + x]) * 16777619u;
     return h;
-}
-
-struct View {
-    Autopilot pilot;
-    uint32_t tick;
-    uint32_t frames;
-};
-
-// One tick of play: the autopilot's keys, the ball's goal check, every
-// object's tick and the collisions.
-void PlayTick(View* v) {
-    ClockMs = StartClock + (v->tick + 1) * 1000 / 60 + 1;
-    SecondsLeft = (EndClock - ClockMs) / 1000;
-    AutopilotKeys(&v->pilot, LocalShip, TheBall);
-    if (!TheBall->remote) SendObjectMessageMasked(TheBall, MSG_ACTION);
-    BroadcastMessage(WorldObjectList, MSG_TICK);
-    ResolveAllCollisions();
-    v->tick += 1;
-    TicksDone = v->tick;
 }
 
 // The draw of one frame, as the frame's draw step does it (stand-in until
@@ -193,26 +164,6 @@ bool RunScript(View* v, const std::string& script) {
     return true;
 }
 
-GameObject* MakeSkate(uint16_t team, uint16_t kind, int start, const char* playerFile, const char* skateFile) {
-    VECTOR at = CurrentField->startPoints[start];
-    return CreateObjectArgs(
-        HumanShipHandler, MakeHumanShipArgs(team, kind, &at, team == 2 ? ANGLE_180 : 0, playerFile, skateFile));
-}
-
-// What a skate's destroy message would free, without writing its player
-// file back.
-void DropSkateState(GameObject* skate) {
-    auto* state = static_cast<ShipState*>(skate->state);
-    if (state->shadow) {
-        LOCALE_remove_instance(WorldLocale, state->shadow->instance);
-        OBJECT_destroy(state->shadow);
-    }
-    free(state->player.description);
-    free(state->skate.description);
-    free(state);
-    skate->state = nullptr;
-}
-
 bool ReadScript(const char* path, std::string* out) {
     FILE* f = fopen(path, "rb");
     if (!f) return false;
@@ -240,55 +191,17 @@ int ViewMain(int argc, char** argv) {
         fprintf(stderr, "zxview: the display cannot start\n");
         return 1;
     }
-    if (!SandboxOpenWorld("zxview", argv[1], argv[2]) || !InitCollisions()) return 1;
-    InitStars(GAME_STARS);
-    if (!InitHudColours()) fprintf(stderr, "zxview: no font: the text panels stay empty\n");
-    DDSetPalette();
-    SetGameRules(&VIEW_RULES);
-    MatchClock = ViewClock;
-    StartClock = 0;
-    EndClock = PERIOD_MS;
-    SecondsLeft = EndClock / 1000;
-    SetScoreboardNames("Hornets", "Comets");
-
-    TheBall = CreateObject(BallHandler);
-    if (!TheBall) return fprintf(stderr, "zxview: cannot make the ball\n"), 1;
-    MATRIX_set_translation(&TheBall->transform, 0, 0, WrapSub(GroundHeight(0, 0, nullptr), 18 << 16));
-    TheBall->tickStart = {0, 0, TheBall->transform.w[11]};
-    // Local position 1: the home team's first start point (S6), where the
-    // fly-in ends.
-    LocalShip = MakeSkate(2, SHIP_KIND_LOCAL_HUMAN, 6, PLAYER_FILE, argv[3]);
-    Opponent1 = LocalShip ? MakeSkate(1, OPPONENT_KIND, 0, OPPONENT_FILE, argv[3]) : nullptr;
-    if (!LocalShip || !Opponent1) return fprintf(stderr, "zxview: cannot make the skates of %s\n", argv[3]), 1;
-    InputType = 2;
-    GameCameraObject = CreateObjectArgs(CameraHandler, MakeCameraArgs(LocalShip, TheBall));
-    if (!GameCameraObject) return fprintf(stderr, "zxview: cannot make the camera\n"), 1;
-
+    if (!ViewOpenMatch("zxview", argv[1], argv[2], argv[3])) return 1;
     // The fly-in, and its last picture once more as the first shot; then the
     // cockpit layout the period starts with.
-    View view = {{PHASE_CHASE, SHOOT_FROM_Y, CHARGE_TICKS, 0}, 0, 0};
+    View view = {{PHASE_CHASE, VIEW_SHOOT_FROM_Y, VIEW_CHARGE_TICKS, 0}, 0, 0};
     GameEntry(1);
     DrawFrame(&view, "flyin");
     SetViewLayout(0, 1, 0);
     bool ok = RunScript(&view, script);
     LogMessage("zxview: %u frames, %u ticks, score %d : %d\n", view.frames, view.tick, TeamScore[0], TeamScore[1]);
 
-    for (auto* o = static_cast<GameObject*>(ListFirst(WorldObjectList)); o;
-         o = static_cast<GameObject*>(ListNext(WorldObjectList))) {
-        // Skates are dropped without their destroy message, which would
-        // write the player files back into the data set.
-        if (o->kind == KIND_SHIP) o->handler = NullHandler;
-        // Posts and obstacles go with the field.
-        if (o->kind != KIND_POST) o->flags |= OBJECT_PURGE;
-    }
-    DropSkateState(LocalShip);
-    DropSkateState(Opponent1);
-    RemoveFlaggedObjects(WorldObjectList, OBJECT_PURGE, WorldLocale);
-    LocalShip = Opponent1 = TheBall = GameCameraObject = nullptr;
-    FreeCollisions();
-    FreeStars();
-    FreeHudFont();
-    SandboxCloseWorld();
+    ViewCloseMatch();
     ViewCloseDisplay();
     LogMessage("zxview: done\n");
     CloseDebugLog();
