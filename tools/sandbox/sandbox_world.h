@@ -29,7 +29,8 @@ struct GameObject;
 extern uint32_t SandboxClockMs;
 uint32_t SandboxClock();
 
-// The ball's, bullets' and impacts' templates; false without the ball's.
+// True when the world holds the ball's templates (LoadTemplates loads them
+// with the bullet's and the impacts').
 bool SandboxLoadBallTemplates();
 // TheBall, resting on the ground at the centre of the field; null when it
 // cannot be made.
