@@ -25,7 +25,7 @@ palette=$(od -An -v -tu2 -j 32768 -N 512 "$ppl" | tr -s ' ' '\n' | grep -v '^$' 
 done | sort -u)
 shots="flyin full_hud reduced_hud reduced_plain full_plain outside light goal"
 for shot in $shots; do
-  zxh_wait_log "$log" "zxview: shot $shot " 120 || zxh_fail "no shot $shot in the log"
+  zxh_wait_log "$log" "zxview: shot $shot " 60 || { sed "s/^/  wine: /" "$ZXH_DIR/wine.out" | tail -20; ls -la "$work"; zxh_fail "no shot $shot in the log"; }
   sleep 1
   zxh_screenshot "$work/$shot.png" || zxh_fail "no screenshot of $shot"
   cp "$work/$shot.png" "${ZX_SHOT_DIR:-$ZX_WIN}/e2e_view_$shot.png" 2>/dev/null

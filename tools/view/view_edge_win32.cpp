@@ -3,7 +3,10 @@
 // seconds while the window's messages are served.
 #include <windows.h>
 
+#include <cstdlib>
+
 #include "engine/display.h"
+#include "engine/log.h"
 #include "tools/view/view_edge.h"
 
 namespace {
@@ -37,7 +40,10 @@ int ViewOpenDisplay() {
     RegisterClassA(&wc);
     gWindow = CreateWindowExA(WS_EX_TOPMOST, "ZxView", "Zintrix view", WS_POPUP | WS_VISIBLE, 0, 0, 320, 200,
                               nullptr, nullptr, instance, nullptr);
-    if (!gWindow) return 0;
+    if (!gWindow) {
+        LogMessage("zxview: no window (%lu)\n", static_cast<unsigned long>(GetLastError()));
+        return 0;
+    }
     PumpMessages();
     return DDInit(gWindow);
 }
@@ -58,3 +64,7 @@ void ViewHoldShot() {
         Sleep(20);
     }
 }
+
+// A GUI program, as the game is: the display's cooperative level wants a
+// window of a program of the Windows subsystem.
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) { return ViewMain(__argc, __argv); }
