@@ -136,7 +136,8 @@ TPL* LoadTemplateRef(const char* name);
 void ResetBrightness();
 
 // 1, or 0 at the first failure (logged; what was loaded stays for
-// FreeTemplates and Destroy3D).
+// FreeTemplates and Destroy3D). A second call first releases the materials
+// and masks the first one loaded.
 int16_t LoadTemplates();
 // Puts the field templates' own first materials back, releases the three
 // world materials, frees the masks and the heads-up panes. The templates

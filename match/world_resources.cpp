@@ -72,9 +72,26 @@ void FreeScreenMask(ScreenMask* mask) {
     free(mask->bytes);
     *mask = ScreenMask{nullptr, 0};
 }
+// The materials and masks a LoadTemplates took, released.
+void FreeGameResources() {
+    // Each template gets back the material it took itself, so that it
+    // releases only that one when it goes.
+    TakeWipeBack(&RedWipeSlot);
+    TakeWipeBack(&BlueWipeSlot);
+    MATERIAL_release(RedWipeMaterial);
+    MATERIAL_release(BlueWipeMaterial);
+    MATERIAL_release(HalfWhiteMaterial);
+    RedWipeMaterial = BlueWipeMaterial = HalfWhiteMaterial = nullptr;
+    FreeScreenMask(&CockpitMask);
+    FreeScreenMask(&CockpitMask2);
+    for (ScreenMask& mask : LightMasks) FreeScreenMask(&mask);
+}
 }  // namespace
 
 int16_t LoadTemplates() {
+    // A second call without FreeTemplates between replaces what the first
+    // loaded instead of losing it.
+    FreeGameResources();
     for (int i = 0; i < GAME_TEMPLATES; ++i) {
         GameTemplates[i] = LoadTemplateRef(GameTemplateNames[i]);
         if (!GameTemplates[i]) return 0;
@@ -102,17 +119,7 @@ int16_t LoadTemplates() {
 }
 
 void FreeTemplates() {
-    // Each template gets back the material it took itself, so that it
-    // releases only that one when it goes.
-    TakeWipeBack(&RedWipeSlot);
-    TakeWipeBack(&BlueWipeSlot);
-    MATERIAL_release(RedWipeMaterial);
-    MATERIAL_release(BlueWipeMaterial);
-    MATERIAL_release(HalfWhiteMaterial);
-    RedWipeMaterial = BlueWipeMaterial = HalfWhiteMaterial = nullptr;
-    FreeScreenMask(&CockpitMask);
-    FreeScreenMask(&CockpitMask2);
-    for (ScreenMask& mask : LightMasks) FreeScreenMask(&mask);
+    FreeGameResources();
     FreeHudPanes();
 }
 

@@ -154,8 +154,8 @@ int main(int argc, char** argv) {
     const std::filesystem::path home = std::filesystem::current_path();
     int status = 1;
     if (SandboxOpenWorld("zxperiod", copy.string().c_str(), args[1])) status = 0;
-    if (status == 0 && (!InitCollisions() || !LoadTemplates())) {
-        fprintf(stderr, "zxperiod: no collision records or ball templates\n");
+    if (status == 0 && !InitCollisions()) {
+        fprintf(stderr, "zxperiod: no collision records\n");
         status = 1;
     }
     GameSettings settings;

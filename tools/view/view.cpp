@@ -5,7 +5,7 @@
 // the ball on the centre spot, a home-team skate of SKATE driven by the
 // sandbox autopilot, a standing away-team opponent and the game camera; then
 // the fly-in and the frames of play with the match clock advanced one tick
-// per frame. SCRIPT (a text file, one command a line) drives the view
+// per frame, each frame the game's own (GameFrame). SCRIPT (a text file, one command a line) drives the view
 // switches; without one the built-in script below runs:
 //   frames N     play N frames
 //   key F1|F2|F3 the in-game keyboard's view keys
@@ -35,6 +35,7 @@
 #include "match/ball.h"
 #include "match/collide.h"
 #include "match/field.h"
+#include "match/frame.h"
 #include "match/game_camera.h"
 #include "match/game_object.h"
 #include "match/hud.h"
@@ -87,32 +88,32 @@ uint32_t ScreenChecksum(const Window* w) {
     return h;
 }
 
-// The draw of one frame, as the frame's draw step does it (stand-in until
-// GameFrame exists, which zxview then calls for the frames of play); with a
-// shot name the back buffer's checksum is logged before the flip.
-void DrawFrame(View* v, const char* shot) {
-    if (OutsideViewReturn && GameCameraObject &&
-        static_cast<CameraState*>(GameCameraObject->state)->mode == CAMERA_COCKPIT) {
-        SetViewLayout(ViewMode, HudOn, 0);
-        if (LocalShip->shape) LOCALE_remove_instance(WorldLocale, LocalShip->shape->instance);
-        auto* ship = static_cast<ShipState*>(LocalShip->state);
-        if (ship->shadow) LOCALE_remove_instance(WorldLocale, ship->shadow->instance);
-        OutsideViewReturn = 0;
+// The shot taker: the last object of the world list, so that on the draw
+// message of GameFrame it sees the whole picture inside the frame's lock.
+// With a shot pending it logs the picture's checksum and hands it to the
+// edge before the frame is flipped.
+const char* PendingShot = nullptr;
+
+int ShotTakerHandler(GameObject* object, ObjectMessage* message) {
+    switch (message->type) {
+        case MSG_CREATE: return WorldObjectList && ListAddTail(WorldObjectList, object) == 0 ? 0 : 1;
+        case MSG_DRAW:
+            if (PendingShot && ScreenWindow) {
+                LogMessage("zxview: shot %s %08x\n", PendingShot, ScreenChecksum(ScreenWindow));
+                ViewSaveShot(PendingShot, ScreenWindow);
+            }
+            PendingShot = nullptr;
+            return 0;
+        default: return 0;
     }
-    DDClear(0);
-    if (DDLock(ScreenWindow)) {
-        BroadcastMessage2(WorldObjectList, MSG_DRAW, 1);
-        if (shot) {
-            LogMessage("zxview: shot %s %08x\n", shot, ScreenChecksum(ScreenWindow));
-            ViewSaveShot(shot, ScreenWindow);
-        }
-        DDUnlock();
-        DDFlip();
-        if (shot) ViewHoldShot();
-    }
-    v->frames += 1;
-    FrameCount += 1;
-    RemoveFlaggedObjects(WorldObjectList, OBJECT_DELETE, WorldLocale);
+}
+
+// One frame of the game; a named shot is logged, saved and held.
+void Frame(View* v, const char* shot) {
+    PendingShot = shot;
+    PlayFrame(v);
+    if (shot) ViewHoldShot();
+    PendingShot = nullptr;
 }
 
 uint32_t KeyCode(const char* name) {
@@ -135,10 +136,7 @@ bool RunScript(View* v, const std::string& script) {
         if (!strcmp(word, "frames")) {
             long n = strtol(arg, nullptr, 10);
             if (n < 1 || n > 100000) return fprintf(stderr, "zxview: line %d: frames 1..100000\n", line), false;
-            for (long i = 0; i < n; ++i) {
-                DrawFrame(v, nullptr);
-                PlayTick(v);
-            }
+            for (long i = 0; i < n; ++i) Frame(v, nullptr);
         } else if (!strcmp(word, "key")) {
             uint32_t key = KeyCode(arg);
             if (!key) return fprintf(stderr, "zxview: line %d: key F1, F2 or F3\n", line), false;
@@ -156,7 +154,7 @@ bool RunScript(View* v, const std::string& script) {
             ball->velocity = {0, 12 << 16, 0};
         } else if (!strcmp(word, "shot")) {
             if (!arg[0]) return fprintf(stderr, "zxview: line %d: shot NAME\n", line), false;
-            DrawFrame(v, arg);
+            Frame(v, arg);
         } else {
             return fprintf(stderr, "zxview: line %d: unknown command %s\n", line, word), false;
         }
@@ -195,8 +193,14 @@ int ViewMain(int argc, char** argv) {
     // The fly-in, and its last picture once more as the first shot; then the
     // cockpit layout the period starts with.
     View view = {{PHASE_CHASE, VIEW_SHOOT_FROM_Y, VIEW_CHARGE_TICKS, 0}, 0, 0};
+    if (!CreateObject(ShotTakerHandler)) {
+        fprintf(stderr, "zxview: cannot make the shot taker\n");
+        ViewCloseMatch();
+        ViewCloseDisplay();
+        return 1;
+    }
     GameEntry(1);
-    DrawFrame(&view, "flyin");
+    Frame(&view, "flyin");
     SetViewLayout(0, 1, 0);
     bool ok = RunScript(&view, script);
     LogMessage("zxview: %u frames, %u ticks, score %d : %d\n", view.frames, view.tick, TeamScore[0], TeamScore[1]);

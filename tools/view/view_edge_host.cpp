@@ -7,6 +7,7 @@
 
 #include "engine/display.h"
 #include "engine/display_absent.h"
+#include "engine/palette.h"
 #include "engine/pspace.h"
 #include "tools/view/view_edge.h"
 #include "tools/writers/image_writers.h"

@@ -14,6 +14,7 @@
 #include "match/ball.h"
 #include "match/collide.h"
 #include "match/field.h"
+#include "match/frame.h"
 #include "match/game_camera.h"
 #include "match/game_object.h"
 #include "match/hud.h"
@@ -39,17 +40,25 @@ uint32_t ViewClock() { return ClockMs; }
 
 uint32_t ClockMs = 0;
 
-// One tick of play: the autopilot's keys, the ball's goal check, every
-// object's tick and the collisions.
-void PlayTick(View* v) {
-    ClockMs = StartClock + (v->tick + 1) * 1000 / 60 + 1;
-    SecondsLeft = (EndClock - ClockMs) / 1000;
-    AutopilotKeys(&v->pilot, LocalShip, TheBall);
-    if (!TheBall->remote) SendObjectMessageMasked(TheBall, MSG_ACTION);
-    BroadcastMessage(WorldObjectList, MSG_TICK);
-    ResolveAllCollisions();
+namespace {
+// The match clock one tick on, and the autopilot's keys for that tick.
+void NextTick(View* v) {
     v->tick += 1;
+    ClockMs = StartClock + v->tick * 1000 / 60 + 1;
+    AutopilotKeys(&v->pilot, LocalShip, TheBall);
+}
+}  // namespace
+
+void PlayTick(View* v) {
+    NextTick(v);
+    GameTick();
     TicksDone = v->tick;
+}
+
+void PlayFrame(View* v) {
+    NextTick(v);
+    GameFrame();
+    v->frames += 1;
 }
 
 bool ViewOpenMatch(const char* tool, const char* dataDir, const char* field, const char* skate) {
@@ -58,8 +67,10 @@ bool ViewOpenMatch(const char* tool, const char* dataDir, const char* field, con
     if (!InitHudColours()) fprintf(stderr, "%s: no font: the text panels stay empty\n", tool);
     DDSetPalette();
     SetGameRules(&VIEW_RULES);
+    ResetPeriod(1);
     MatchClock = ViewClock;
     StartClock = 0;
+    TicksDone = 0;
     EndClock = PERIOD_MS;
     SecondsLeft = EndClock / 1000;
     SetScoreboardNames("Hornets", "Comets");

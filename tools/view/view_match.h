@@ -20,9 +20,11 @@ extern uint32_t ClockMs;
 // ball, the skates of SKATE and the game camera; false with a line on
 // stderr naming tool.
 bool ViewOpenMatch(const char* tool, const char* dataDir, const char* field, const char* skate);
-// The autopilot's keys, the ball's goal check, every object's tick and the
-// collisions, with the clock one tick on.
+// With the match clock one tick on and the autopilot's keys set: the game's
+// tick alone (GameTick), or a whole frame of the game (GameFrame: the
+// picture, then the one tick now due).
 void PlayTick(View* v);
+void PlayFrame(View* v);
 // Removes the match's objects and closes the world.
 void ViewCloseMatch();
 
