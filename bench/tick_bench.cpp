@@ -13,7 +13,8 @@
 #include "match/collide.h"
 #include "match/frame.h"
 #include "match/lineup.h"
-#include "match/resource_seams.h"
+#include "match/game_sounds.h"
+#include "match/world.h"
 #include "match/rules.h"
 #include "match/session.h"
 #include "shell/program_links.h"
@@ -32,7 +33,7 @@ const char* const FILES[GAME_SLOTS] = {"Rookie.ply", "Blocker.ply", "Sniper.ply"
 
 bool Run(uint16_t perTeam, long ticks) {
     const std::filesystem::path home = std::filesystem::current_path();
-    bool ok = SandboxOpenWorld("zxbench_tick", "data", "ice.fld") && InitCollisions() && LoadTemplates();
+    bool ok = SandboxOpenWorld("zxbench_tick", "data", "ice.fld") && InitCollisions();
     GameSettings settings;
     memset(&settings, 0, sizeof settings);
     strcpy(settings.fieldFile, "ice.fld");

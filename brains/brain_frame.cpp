@@ -19,7 +19,7 @@
 #include "match/ship_state.h"
 #include "match/skate.h"
 #include "match/surface.h"
-#include "match/world_refs.h"
+#include "match/world.h"
 
 namespace {
 

@@ -6,9 +6,10 @@
 
 #include "engine/log.h"
 #include "match/game_path.h"
-#include "match/hud_seams.h"
+#include "match/hud.h"
 #include "match/player_file.h"
-#include "match/resource_seams.h"
+#include "match/game_sounds.h"
+#include "match/world.h"
 #include "match/skate_links.h"
 #include "match/sound.h"
 

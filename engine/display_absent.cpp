@@ -15,6 +15,7 @@
 
 AbsentDisplayCounts AbsentDisplay = {0, 0, 0, 0, 0, 0, 0};
 int AbsentDisplayRefuseLock = 0;
+AbsentDisplayObserverFunction AbsentDisplayObserver = nullptr;
 
 namespace {
 uint8_t gBackBuffer[ABSENT_DISPLAY_WIDTH * ABSENT_DISPLAY_HEIGHT];
@@ -77,6 +78,8 @@ int DDUnlock() {
 int DDFlip() {
     if (!gRunning) return 0;
     AbsentDisplay.flips += 1;
+    if (AbsentDisplayObserver)
+        AbsentDisplayObserver(gBackBuffer, ABSENT_DISPLAY_WIDTH, ABSENT_DISPLAY_HEIGHT, ABSENT_DISPLAY_WIDTH);
     return 1;
 }
 

@@ -32,5 +32,9 @@ extern AbsentDisplayCounts AbsentDisplay;
 extern int AbsentDisplayRefuseLock;
 // Zeroes the counts (the buffer and the running state stay).
 void AbsentDisplayResetCounts();
+// Receives every flipped frame (the back buffer, rows pitch bytes apart)
+// while set, so that a host run can check or save what would be shown.
+typedef void (*AbsentDisplayObserverFunction)(const uint8_t* pixels, int32_t width, int32_t height, int32_t pitch);
+extern AbsentDisplayObserverFunction AbsentDisplayObserver;
 
 #endif

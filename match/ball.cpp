@@ -11,12 +11,13 @@
 #include "match/ball_parts.h"
 #include "match/collide_math.h"
 #include "match/game_object.h"
-#include "match/resource_seams.h"
+#include "match/game_sounds.h"
+#include "match/world.h"
 #include "match/rules.h"
 #include "match/skate_links.h"
 #include "match/sound.h"
 #include "match/surface.h"
-#include "match/world_refs.h"
+#include "match/world.h"
 
 namespace {
 const int32_t START_LIFT = 10 << 16;      // made 10.0 above the origin

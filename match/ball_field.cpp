@@ -7,7 +7,8 @@
 #include "match/collide_math.h"
 #include "match/game_object.h"
 #include "match/net_seams.h"
-#include "match/resource_seams.h"
+#include "match/game_sounds.h"
+#include "match/world.h"
 #include "match/rules.h"
 #include "match/ship_state.h"
 

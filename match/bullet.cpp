@@ -8,9 +8,10 @@
 #include "engine/object.h"
 #include "match/effect.h"
 #include "match/game_object.h"
-#include "match/resource_seams.h"
+#include "match/game_sounds.h"
+#include "match/world.h"
 #include "match/surface.h"
-#include "match/world_refs.h"
+#include "match/world.h"
 
 namespace {
 void ShowShape(GameObject* bullet) {

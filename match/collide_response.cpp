@@ -9,7 +9,8 @@
 #include "match/collide.h"
 #include "match/collide_parts.h"
 #include "match/net_seams.h"
-#include "match/resource_seams.h"
+#include "match/game_sounds.h"
+#include "match/world.h"
 #include "match/skate.h"
 
 namespace {

@@ -7,8 +7,9 @@
 #include "engine/locale.h"
 #include "engine/object.h"
 #include "match/game_object.h"
-#include "match/resource_seams.h"
-#include "match/world_refs.h"
+#include "match/game_sounds.h"
+#include "match/world.h"
+#include "match/world.h"
 
 uint32_t ImpactTemplateCounter = 0;
 

@@ -12,7 +12,7 @@
 #include "match/field_read.h"
 #include "match/game_path.h"
 #include "match/text_scan.h"
-#include "match/world_refs.h"
+#include "match/world.h"
 
 Field* CurrentField = nullptr;
 

@@ -13,7 +13,7 @@
 #include "match/game_object.h"
 #include "match/game_path.h"
 #include "match/text_scan.h"
-#include "match/world_refs.h"
+#include "match/world.h"
 
 namespace {
 const uint32_t HEIGHT_HEADER_BYTES = 40;

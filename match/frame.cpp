@@ -16,11 +16,11 @@
 #include "match/keyboard.h"
 #include "match/mask_file.h"
 #include "match/net_seams.h"
-#include "match/resource_seams.h"
+#include "match/game_sounds.h"
+#include "match/world.h"
 #include "match/ship_state.h"
 #include "match/skate_links.h"
 #include "match/sound.h"
-#include "match/world_refs.h"
 #include "shell/net_roster.h"
 
 int16_t GoalFlashTimer[MATCH_TEAMS] = {0, 0};

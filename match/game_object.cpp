@@ -8,7 +8,7 @@
 #include "engine/locale.h"
 #include "engine/log.h"
 #include "engine/object.h"
-#include "match/world_refs.h"
+#include "match/world.h"
 
 GenericList* WorldObjectList = nullptr;
 uint32_t ObjectIdCounter = 1;

@@ -3,6 +3,52 @@
 #include <cstdlib>
 #include <cstring>
 
+#ifndef _WIN32
+#include <dirent.h>
+#include <strings.h>
+#include <unistd.h>
+#endif
+
+#ifndef _WIN32
+namespace {
+// Folder names on the target are not case-sensitive (".\Masks\" and
+// "masks\" are one folder). Where the host path as written does not exist,
+// each part that does not exist as written takes the name of an entry of its
+// folder that differs only in case; the first part found in neither form and
+// everything after it stay as written (a file about to be made).
+void FoldHostCase(char* local) {
+    if (access(local, F_OK) == 0) return;
+    char* part = local;
+    while (*part) {
+        char* end = strchr(part, '/');
+        const char saved = end ? *end : '\0';
+        if (end) *end = '\0';
+        bool found = !*part || access(local, F_OK) == 0;
+        if (!found && *part) {
+            const char saved0 = *part;
+            *part = '\0';
+            DIR* folder = opendir(part == local ? "." : local);
+            *part = saved0;
+            if (folder) {
+                const size_t length = strlen(part);
+                while (const dirent* entry = readdir(folder)) {
+                    if (strlen(entry->d_name) == length && strcasecmp(entry->d_name, part) == 0) {
+                        memcpy(part, entry->d_name, length);
+                        found = true;
+                        break;
+                    }
+                }
+                closedir(folder);
+            }
+        }
+        if (end) *end = saved;
+        if (!found || !end) return;
+        part = end + 1;
+    }
+}
+}  // namespace
+#endif
+
 char* HostGamePath(const char* path) {
     size_t length = strlen(path);
     char* local = static_cast<char*>(malloc(length + 1));
@@ -14,6 +60,9 @@ char* HostGamePath(const char* path) {
         local[i] = path[i] == '\\' ? '/' : path[i];
 #endif
     }
+#ifndef _WIN32
+    FoldHostCase(local);
+#endif
     return local;
 }
 

@@ -1,6 +1,8 @@
 // The game names its files with Windows paths (".\Fields\name"). On the
 // target these go to the C library as they stand; a host build turns the
-// backslashes into slashes so that the same names work in its tests.
+// backslashes into slashes and, where a path as written is absent, finds its
+// folders and file by name regardless of case, as the target does, so that
+// the same names work in its tests.
 #ifndef MATCH_GAME_PATH_H
 #define MATCH_GAME_PATH_H
 

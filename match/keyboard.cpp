@@ -5,7 +5,7 @@
 #include "match/game_object.h"
 #include "match/ship_state.h"
 #include "match/skate_links.h"
-#include "match/world_refs.h"
+#include "match/world.h"
 
 uint16_t KeyTurnLeft = 0;
 uint16_t KeyTurnRight = 0;

@@ -8,7 +8,7 @@
 #include "engine/log.h"
 #include "match/ball.h"
 #include "match/brain_seams.h"
-#include "match/camera_seams.h"
+#include "match/game_camera.h"
 #include "match/field.h"
 #include "match/frame.h"
 #include "match/game_edges.h"

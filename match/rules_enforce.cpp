@@ -4,7 +4,7 @@
 #include "match/collide_math.h"
 #include "match/field.h"
 #include "match/game_object.h"
-#include "match/hud_seams.h"
+#include "match/hud.h"
 #include "match/rules.h"
 #include "match/frame.h"
 #include "match/session.h"

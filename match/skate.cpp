@@ -15,7 +15,7 @@
 #include "match/net_seams.h"
 #include "match/skate_links.h"
 #include "match/surface.h"
-#include "match/world_refs.h"
+#include "match/world.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // What the human skate and the in-game keyboard read and call of the parts
-// of the program around them: the control choice, the beginner hints, the
-// view layout and the game camera, and the bullet announcement. Their owners
-// (settings, player registration, world set-up, camera, network messages)
-// take each over as they land; until then skate_links.cpp holds inert ones.
+// of the program around them: the control choice, the beginner hints and
+// the bullet announcement (the view layout and the game camera come with
+// world.h and game_camera.h). Their owners (settings, player registration,
+// network messages) take each over as they land; until then skate_links.cpp holds inert ones.
 // The session's globals and the match clock are in session.h.
 #ifndef MATCH_SKATE_LINKS_H
 #define MATCH_SKATE_LINKS_H
@@ -10,7 +10,9 @@
 #include <cstdint>
 
 #include "match/frame.h"
+#include "match/game_camera.h"
 #include "match/session.h"
+#include "match/world.h"
 
 struct GameObject;
 
@@ -24,23 +26,6 @@ extern uint16_t InputType;
 extern uint16_t BeginnerHintsOn;
 extern uint16_t PendingHint;
 extern uint16_t ShownHints;
-
-// View switches and the layout that sets them.
-extern uint16_t ViewMode;
-extern uint16_t HudOn;
-extern uint16_t OutsideView;
-extern uint16_t OutsideViewReturn;
-void SetViewLayout(uint16_t mode, uint16_t hud, uint16_t outside);
-
-enum CameraMode : uint16_t {
-    CAMERA_CHASE = 1,
-    CAMERA_COCKPIT = 2,
-    CAMERA_ZOOM_IN = 3,
-    CAMERA_ZOOM_OUT = 4,
-};
-// The game camera's mode word: set, and read back.
-void SetGameCameraMode(uint16_t mode);
-uint16_t GameCameraMode();
 
 // Announces a bullet to the other machines of a network game.
 void SendCreateBulletMessage(GameObject* bullet);

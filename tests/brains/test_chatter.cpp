@@ -5,7 +5,7 @@
 #include <string>
 
 #include "brains/chatter.h"
-#include "match/hud_seams.h"
+#include "match/hud.h"
 #include "match/player_file.h"
 #include "tests/brains/brain_fixture.h"
 

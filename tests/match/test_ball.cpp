@@ -8,7 +8,7 @@
 
 #include "match/ball.h"
 #include "match/field.h"
-#include "match/hud_seams.h"
+#include "match/hud.h"
 #include "match/rules.h"
 #include "match/frame.h"
 #include "match/session.h"

@@ -6,8 +6,9 @@
 #include "engine/instance.h"
 #include "engine/object.h"
 #include "match/ball.h"
-#include "match/resource_seams.h"
+#include "match/game_sounds.h"
 #include "match/session.h"
+#include "match/world.h"
 #include "tests/match/world_fixture.h"
 
 namespace {

@@ -7,7 +7,8 @@
 #include "match/bullet.h"
 #include "match/collide.h"
 #include "match/effect.h"
-#include "match/resource_seams.h"
+#include "match/game_sounds.h"
+#include "match/world.h"
 #include "tests/match/world_fixture.h"
 
 namespace {

@@ -18,10 +18,10 @@
 #include "match/game_object.h"
 #include "match/keyboard.h"
 #include "match/net_seams.h"
-#include "match/resource_seams.h"
+#include "match/game_sounds.h"
+#include "match/world.h"
 #include "match/session.h"
 #include "match/skate_links.h"
-#include "match/world_refs.h"
 #include "tests/match/world_fixture.h"
 #ifndef _WIN32
 #include "engine/display_absent.h"

@@ -12,6 +12,7 @@
 #include "brains/brain_records.h"
 #include "brains/solo_opponent.h"
 #include "engine/log.h"
+#include "engine/window.h"
 #include "match/brain_seams.h"
 #include "match/frame.h"
 #include "match/lineup.h"
@@ -32,6 +33,9 @@ class LineUpTest : public SkateFixture {
 protected:
     void SetUp() override {
         SkateFixture::SetUp();
+        // The game camera's pane lies on the screen, as in a game.
+        screen_ = {nullptr, 319, 199, 0, nullptr};
+        ScreenWindow = &screen_;
         for (int s = 0; s < GAME_SLOTS; ++s) {
             const std::string text = SlotFile(s) + "\nSlot " + std::to_string(s) + "\n";
             for (const char* folderName : {"Human", "Computer", "Remote"}) {
@@ -58,8 +62,10 @@ protected:
         LocalPlayerNumber = 0;
         InitNetPlayers();
         memset(LocalPlayerRecord.fileName, 0, sizeof LocalPlayerRecord.fileName);
+        ScreenWindow = nullptr;
         SkateFixture::TearDown();
     }
+    Window screen_;
 
     void SetLocalFile(const std::string& name) {
         memset(LocalPlayerRecord.fileName, 0, sizeof LocalPlayerRecord.fileName);

@@ -12,7 +12,7 @@
 #include "engine/window.h"
 #include "match/frame.h"
 #include "match/mask_file.h"
-#include "match/world_refs.h"
+#include "match/world.h"
 #include "tests/match/game_folder.h"
 #include "tools/writers/mask_writer.h"
 #ifndef _WIN32
@@ -81,7 +81,7 @@ TEST(LoadMask, GeneratedPeriodOverMasksDraw) {
     const char* const names[] = {"halftime", "overtime", "tie", "won", "lost"};
     std::vector<std::vector<uint8_t>> drawn;
     for (size_t i = 0; i < masks.size(); ++i) {
-        EXPECT_EQ(masks[i].path, std::string("Masks/") + names[i] + ".msk");
+        EXPECT_EQ(masks[i].path, std::string("masks/") + names[i] + ".msk");  // read as ".\\Masks\\..."
         folder.Write(masks[i].path, masks[i].bytes);
         uint32_t length = 0;
         uint8_t* mask = LoadMask((std::string(".\\Masks\\") + names[i] + ".msk").c_str(), &length);

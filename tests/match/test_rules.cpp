@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "match/field.h"
-#include "match/hud_seams.h"
+#include "match/hud.h"
 #include "match/rules.h"
 #include "match/frame.h"
 #include "match/session.h"

@@ -17,7 +17,7 @@
 #include "engine/pspace.h"
 #include "engine/tpl.h"
 #include "match/game_object.h"
-#include "match/world_refs.h"
+#include "match/world.h"
 #include "tests/match/game_folder.h"
 #include "tools/writers/tpl_writer.h"
 

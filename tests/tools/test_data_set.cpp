@@ -50,6 +50,19 @@ TEST(DataSet, PaletteLoadsWithEveryEntryUsedAndDistinct)
         EXPECT_EQ(PALETTE_nearest(palette, palette->colour[i]), i);
     }
     EXPECT_EQ(palette->colour[0], 0);
+    // The entries the heads-up display writes by number hold their colours:
+    // stars 16-31, the lamp ramp 38-44 from dark to bright, the radar's ball
+    // (55) and bonus (121).
+    for (uint32_t i = 0; i < FixedPaletteEntryCount; ++i) {
+        const FixedPaletteEntry& e = FixedPaletteEntries[i];
+        EXPECT_EQ(palette->colour[e.index] & 0x7FFF,
+                  PplRgb555((e.colour.r + 4) / 8 > 31 ? 31 : (e.colour.r + 4) / 8,
+                            (e.colour.g + 4) / 8 > 31 ? 31 : (e.colour.g + 4) / 8,
+                            (e.colour.b + 4) / 8 > 31 ? 31 : (e.colour.b + 4) / 8))
+            << int(e.index);
+    }
+    for (int i = 16; i < 32; ++i) EXPECT_GE(palette->rgb6[i][0] + palette->rgb6[i][1] + palette->rgb6[i][2], 100) << i;
+    for (int i = 39; i <= 44; ++i) EXPECT_GT(palette->rgb6[i][1], palette->rgb6[i - 1][1]) << i;
 
     // Every colour the heads-up display looks up has a match within the
     // 5-bit rounding of each component (at most 7 for 255, else 4).

@@ -81,7 +81,7 @@ protected:
 };
 
 TEST_F(ModelSet, EveryTemplateTheGameOpensLoadsAndMakesAShape) {
-    ASSERT_EQ(ModelTemplateCount, 16u);
+    ASSERT_EQ(ModelTemplateCount, 20u);  // with the two fields' backgrounds and grounds
     for (unsigned i = 0; i < ModelTemplateCount; ++i) {
         TPL* tpl = Load(ModelTemplateNames[i]);
         ASSERT_NE(tpl, nullptr);

@@ -28,7 +28,7 @@
 #include "match/skate.h"
 #include "match/skate_links.h"
 #include "match/surface.h"
-#include "match/world_refs.h"
+#include "match/world.h"
 #include "tools/sandbox/sandbox_world.h"
 #include "tools/drive/drive_script.h"
 

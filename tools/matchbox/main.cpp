@@ -28,16 +28,17 @@
 #include "match/collide.h"
 #include "match/field.h"
 #include "match/game_object.h"
-#include "match/hud_seams.h"
+#include "match/hud.h"
 #include "match/keyboard.h"
-#include "match/resource_seams.h"
+#include "match/game_sounds.h"
+#include "match/world.h"
 #include "match/rules.h"
 #include "match/session.h"
 #include "match/ship_state.h"
 #include "match/skate.h"
 #include "match/skate_links.h"
 #include "match/surface.h"
-#include "match/world_refs.h"
+#include "match/world.h"
 #include "tools/sandbox/sandbox_world.h"
 #include "tools/matchbox/autopilot.h"
 
@@ -52,38 +53,6 @@ const uint32_t PERIOD_MS = 5 * 60000 + 500;
 const RulesRecord SANDBOX_RULES = {1, 1, 1, 1, 0, 0, 1, 3, 5, 5, 15};
 const int32_t SHOOT_FROM_Y = 100 << 16;  // just past mid-field
 const uint32_t CHARGE_TICKS = 30;        // a full-strength shot
-
-GameObject* MakeSkate(uint16_t team, uint16_t kind, int start, const char* playerFile, const char* skateFile) {
-    VECTOR at = CurrentField->startPoints[start];
-    return CreateObjectArgs(
-        HumanShipHandler, MakeHumanShipArgs(team, kind, &at, team == 2 ? ANGLE_180 : 0, playerFile, skateFile));
-}
-
-// Takes a skate off the list without the destroy message, which would write
-// its player file back into the data set.
-void DropSkate(GameObject* skate) {
-    ListNode* sentinel = WorldObjectList->sentinel;
-    for (ListNode* n = sentinel->next; n != sentinel; n = n->next) {
-        if (n->data == skate) {
-            ListRemoveNode(n);
-            WorldObjectList->count--;
-            break;
-        }
-    }
-    auto* state = static_cast<ShipState*>(skate->state);
-    if (state->shadow) {
-        LOCALE_remove_instance(WorldLocale, state->shadow->instance);
-        OBJECT_destroy(state->shadow);
-    }
-    free(state->player.description);
-    free(state->skate.description);
-    free(state);
-    if (skate->shape) {
-        LOCALE_remove_instance(WorldLocale, skate->shape->instance);
-        OBJECT_destroy(skate->shape);
-    }
-    free(skate);
-}
 
 // What is watched of a skate from tick to tick.
 struct SkateView {
@@ -164,7 +133,7 @@ int main(int argc, char** argv) {
     }
 
     std::vector<SkateView> views;
-    GameObject* driver = MakeSkate(1, SHIP_KIND_LOCAL_HUMAN, 0, PLAYER_FILE, args[2]);
+    GameObject* driver = SandboxMakeSkate(1, SHIP_KIND_LOCAL_HUMAN, 0, PLAYER_FILE, args[2]);
     if (!driver) {
         fprintf(stderr, "zxmatch: cannot make the skate %s (player %s)\n", args[2], PLAYER_FILE);
         return 1;
@@ -173,7 +142,7 @@ int main(int argc, char** argv) {
     InputType = 2;  // the keyboard, which the autopilot presses
     views.push_back({driver, "red", 0, 0, 0, 0, 0, 0, 0});
     if (args.size() > 4) {
-        GameObject* rival = MakeSkate(2, OPPONENT_KIND, 6, OPPONENT_FILE, args[4]);
+        GameObject* rival = SandboxMakeSkate(2, OPPONENT_KIND, 6, OPPONENT_FILE, args[4]);
         if (!rival) {
             fprintf(stderr, "zxmatch: cannot make the skate %s\n", args[4]);
             return 1;
@@ -224,7 +193,7 @@ int main(int argc, char** argv) {
     printf("final score red %d : blue %d\n", TeamScore[0], TeamScore[1]);
 
     LocalShip = nullptr;
-    for (SkateView& v : views) DropSkate(v.skate);
+    for (SkateView& v : views) SandboxDropSkate(v.skate);
     TheBall->flags = OBJECT_DELETE;
     RemoveFlaggedObjects(WorldObjectList, 0xFFFFFFFFu, WorldLocale);
     TheBall = nullptr;

@@ -26,10 +26,11 @@
 #include "match/field.h"
 #include "match/frame.h"
 #include "match/game_object.h"
-#include "match/hud_seams.h"
+#include "match/hud.h"
 #include "match/keyboard.h"
 #include "match/lineup.h"
-#include "match/resource_seams.h"
+#include "match/game_sounds.h"
+#include "match/world.h"
 #include "match/rules.h"
 #include "match/session.h"
 #include "match/ship_state.h"
@@ -153,8 +154,8 @@ int main(int argc, char** argv) {
     const std::filesystem::path home = std::filesystem::current_path();
     int status = 1;
     if (SandboxOpenWorld("zxperiod", copy.string().c_str(), args[1])) status = 0;
-    if (status == 0 && (!InitCollisions() || !LoadTemplates())) {
-        fprintf(stderr, "zxperiod: no collision records or ball templates\n");
+    if (status == 0 && !InitCollisions()) {
+        fprintf(stderr, "zxperiod: no collision records\n");
         status = 1;
     }
     GameSettings settings;

@@ -23,7 +23,7 @@
 #include "match/ship_state.h"
 #include "match/skate_file.h"
 #include "match/surface.h"
-#include "match/world_refs.h"
+#include "match/world.h"
 #include "tools/sandbox/sandbox_world.h"
 
 namespace {

@@ -1,23 +1,26 @@
 #include "tools/sandbox/sandbox_world.h"
 
 #include <cctype>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 
 #include "engine/list.h"
 #include "engine/locale.h"
+#include "engine/object.h"
 #include "engine/pspace.h"
 #include "engine/tpl.h"
 #include "match/ball.h"
 #include "match/collide.h"
 #include "match/field.h"
 #include "match/game_object.h"
-#include "match/resource_seams.h"
 #include "match/session.h"
+#include "match/ship_state.h"
+#include "match/skate.h"
 #include "match/skate_links.h"
 #include "match/surface.h"
-#include "match/world_refs.h"
+#include "match/world.h"
 
 bool SandboxOpenWorld(const char* tool, const char* dataDir, const char* fieldName) {
     std::error_code failed;
@@ -40,8 +43,14 @@ bool SandboxOpenWorld(const char* tool, const char* dataDir, const char* fieldNa
         if (!std::filesystem::exists(windows)) std::filesystem::create_symlink(entry.path(), windows, ignored);
     }
 #endif
+    // The world as a game makes it: PSPACE, palette, locales, views, panes,
+    // the game's templates, materials and masks.
     if (!Init3D()) {
-        fprintf(stderr, "%s: no world (palette material\\crater.ppl) in %s\n", tool, dataDir);
+        fprintf(stderr, "%s: cannot make the world\n", tool);
+        return false;
+    }
+    if (!LoadTemplates()) {
+        fprintf(stderr, "%s: cannot load the game's templates\n", tool);
         return false;
     }
     WorldObjectList = CreateList();
@@ -62,13 +71,18 @@ void SandboxCloseWorld() {
     CurrentField = nullptr;
     ListDestroy(WorldObjectList);
     WorldObjectList = nullptr;
+    // Destroy3D also takes the template references the world's objects
+    // took for the game's length.
+    FreeTemplates();
     Destroy3D();
 }
 
 uint32_t SandboxClockMs = 0;
 uint32_t SandboxClock() { return SandboxClockMs; }
 
-bool SandboxLoadBallTemplates() { return LoadTemplates() != 0; }
+// The world's LoadTemplates holds the ball's, the bullet's and the impact's
+// templates already.
+bool SandboxLoadBallTemplates() { return BallTemplate && BallShadowTemplate; }
 
 GameObject* SandboxMakeBall() {
     TheBall = CreateObject(BallHandler);
@@ -86,4 +100,36 @@ void SandboxTick(uint32_t tick) {
     BroadcastMessage(WorldObjectList, MSG_TICK);
     ResolveAllCollisions();
     RemoveFlaggedObjects(WorldObjectList, OBJECT_DELETE, WorldLocale);
+}
+
+GameObject* SandboxMakeSkate(uint16_t team, uint16_t kind, int start, const char* playerFile, const char* skateFile) {
+    VECTOR at = CurrentField->startPoints[start];
+    return CreateObjectArgs(
+        HumanShipHandler, MakeHumanShipArgs(team, kind, &at, team == 2 ? ANGLE_180 : 0, playerFile, skateFile));
+}
+
+// Takes a skate off the list without the destroy message, which would write
+// its player file back into the data set.
+void SandboxDropSkate(GameObject* skate) {
+    ListNode* sentinel = WorldObjectList->sentinel;
+    for (ListNode* n = sentinel->next; n != sentinel; n = n->next) {
+        if (n->data == skate) {
+            ListRemoveNode(n);
+            WorldObjectList->count--;
+            break;
+        }
+    }
+    auto* state = static_cast<ShipState*>(skate->state);
+    if (state->shadow) {
+        LOCALE_remove_instance(WorldLocale, state->shadow->instance);
+        OBJECT_destroy(state->shadow);
+    }
+    free(state->player.description);
+    free(state->skate.description);
+    free(state);
+    if (skate->shape) {
+        LOCALE_remove_instance(WorldLocale, skate->shape->instance);
+        OBJECT_destroy(skate->shape);
+    }
+    free(skate);
 }

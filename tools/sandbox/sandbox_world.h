@@ -1,6 +1,6 @@
-// The world the text sandboxes (zxphysics, zxdrive, zxmatch, zxperiod) play
-// in: the match's 3D world (Init3D), the world object list and a field of a
-// generated data set, made and torn down the same way for each.
+// The world the text sandboxes (zxphysics, zxdrive, zxmatch, zxperiod) play in, made
+// as a game makes it (Init3D, LoadTemplates), with the world object list and
+// a field of a generated data set, and torn down with Destroy3D.
 #ifndef TOOLS_SANDBOX_SANDBOX_WORLD_H
 #define TOOLS_SANDBOX_SANDBOX_WORLD_H
 
@@ -9,8 +9,16 @@
 // Enters dataDir, makes the world and loads fieldName into CurrentField.
 // On failure prints "<tool>: <why>" to stderr and returns false.
 bool SandboxOpenWorld(const char* tool, const char* dataDir, const char* fieldName);
-// Frees the field, the object list and the world (Destroy3D).
+// Frees the field, the object list, the game resources and the world.
 void SandboxCloseWorld();
+
+struct GameObject;
+// A human skate of the team on the field's start point (heading 180 for
+// team 2) with the player and skate files; null when it cannot be made.
+GameObject* SandboxMakeSkate(uint16_t team, uint16_t kind, int start, const char* playerFile, const char* skateFile);
+// Takes a skate off the world list and frees it without its destroy
+// message, which would write its player file back into the data set.
+void SandboxDropSkate(GameObject* skate);
 
 inline double SandboxUnits(int32_t v) { return v / 65536.0; }
 
@@ -21,7 +29,8 @@ struct GameObject;
 extern uint32_t SandboxClockMs;
 uint32_t SandboxClock();
 
-// The ball's, bullets' and impacts' templates; false without the ball's.
+// True when the world holds the ball's templates (LoadTemplates loads them
+// with the bullet's and the impacts').
 bool SandboxLoadBallTemplates();
 // TheBall, resting on the ground at the centre of the field; null when it
 // cannot be made.

@@ -16,10 +16,16 @@ static bool Put(const std::string& outDir, const char* name, const Bytes& bytes)
     return false;
 }
 
-static bool WritePeriodOverMasks(const std::string& dir)
+// Every mask goes into the one folder "masks/": the cockpit frames and
+// warning lights, and the pictures between periods (which the game names
+// ".\Masks\..."; file names are not case-sensitive on Windows, and the host
+// build's paths fold case the same way).
+static bool WriteMasks(const std::string& outDir, const uint16_t colours[PPL_COLOURS])
 {
+    for (const MaskFileEntry& mask : MakeCockpitMasks(colours))
+        if (!Put(outDir, mask.path.c_str(), mask.bytes)) return false;
     for (const NamedMask& m : MakePeriodOverMasks())
-        if (!Put(dir, m.path.c_str(), m.bytes)) return false;
+        if (!Put(outDir, m.path.c_str(), m.bytes)) return false;
     return true;
 }
 
@@ -31,6 +37,5 @@ bool WriteDataSet(const char* outDir)
     MakeCraterPalette(colours);
     for (uint8_t& u : used) u = 1;
     return Put(dir, "material/crater.ppl", WritePpl(colours, used)) &&
-           Put(dir, "material/crater.fon", MakeHudFont()) && WritePeriodOverMasks(dir) &&
-           WriteModels(dir);
+           Put(dir, "material/crater.fon", MakeHudFont()) && WriteModels(dir) && WriteMasks(dir, colours);
 }

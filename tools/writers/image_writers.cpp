@@ -1,5 +1,7 @@
 #include "tools/writers/image_writers.h"
 
+#include "engine/palette.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -263,7 +265,7 @@ Bytes WriteGif(const Picture& pic, const GifOptions& o)
     return out;
 }
 
-Bytes WriteBmp8(const uint8_t* pixels, uint32_t width, uint32_t height, const uint16_t colours[256]) {
+Bytes WriteBmp8(const uint8_t* pixels, uint32_t width, uint32_t height, uint32_t pitch, const uint16_t colours[256]) {
     const uint32_t row = (width + 3) & ~3u;
     const uint32_t offset = 14 + 40 + 256 * 4, size = offset + row * height;
     Bytes b;
@@ -292,7 +294,7 @@ Bytes WriteBmp8(const uint8_t* pixels, uint32_t width, uint32_t height, const ui
         b.push_back(0);
     }
     for (uint32_t y = height; y-- > 0;) {
-        b.insert(b.end(), pixels + size_t(y) * width, pixels + size_t(y + 1) * width);
+        b.insert(b.end(), pixels + size_t(y) * pitch, pixels + size_t(y) * pitch + width);
         b.insert(b.end(), row - width, 0);
     }
     return b;

@@ -45,8 +45,12 @@ Bytes WriteGif(const Picture& picture, const GifOptions& options);
 bool WriteFileBytes(const char* path, const Bytes& bytes);
 
 // An uncompressed 8-bit BMP of width x height palette indices (rows top to
-// bottom) with the RGB555 colours as its colour table.
-Bytes WriteBmp8(const uint8_t* pixels, uint32_t width, uint32_t height, const uint16_t colours[256]);
+// bottom, pitch bytes apart) with the RGB555 colours as its colour table
+// (black without them).
+Bytes WriteBmp8(const uint8_t* pixels, uint32_t width, uint32_t height, uint32_t pitch, const uint16_t colours[256]);
+inline Bytes WriteBmp8(const uint8_t* pixels, uint32_t width, uint32_t height, const uint16_t colours[256]) {
+    return WriteBmp8(pixels, width, height, width, colours);
+}
 
 // Little-endian appenders shared by the writers.
 void PutLe16(Bytes* out, uint32_t v);

@@ -1,6 +1,8 @@
-// Writer of ".msk" screen masks: a 320 x 200 picture in palette indices,
-// index 0 transparent, coded as the run-length mask that MaskBlitPitch
-// draws, behind the file's 32-bit length word.
+// Writer of ".msk" screen masks: a 320 x 200 picture of palette indices with
+// clear pixels, coded as the run-length body MaskBlitPitch draws (opaque
+// runs, skips, row ends) behind the file's 32-bit length. Serves every
+// mask of the data set: the cockpit frames and warning lights, and the
+// pictures shown over the screen between periods.
 #ifndef TOOLS_WRITERS_MASK_WRITER_H
 #define TOOLS_WRITERS_MASK_WRITER_H
 
@@ -12,9 +14,38 @@
 
 enum { MASK_PICTURE_WIDTH = 320, MASK_PICTURE_HEIGHT = 200 };
 
-// pixels: 320 x 200 palette indices, rows top to bottom. Each row becomes
-// opaque runs (c > 0) and skips (c < 0) and ends with a row code (0, -n)
-// that skips the row's transparent rest; the total counts every pixel.
+const int16_t MASK_CLEAR = -1;  // the screen shows through
+
+struct MaskPicture {
+    std::vector<int16_t> pixels;  // 320 x 200, a palette index or MASK_CLEAR
+    MaskPicture() : pixels(320 * 200, MASK_CLEAR) {}
+    int16_t& At(int32_t x, int32_t y) { return pixels[static_cast<size_t>(y) * 320 + static_cast<size_t>(x)]; }
+    // Sets pixels inside the screen only.
+    void Put(int32_t x, int32_t y, int16_t value) {
+        if (x >= 0 && x < 320 && y >= 0 && y < 200) At(x, y) = value;
+    }
+    void Fill(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int16_t value) {
+        for (int32_t y = y0; y <= y1; ++y)
+            for (int32_t x = x0; x <= x1; ++x) Put(x, y, value);
+    }
+};
+
+// The run-length body: the pixel total, then per row opaque runs and skips,
+// ending with a row end that skips the row's clear tail.
+Bytes EncodeScreenMask(const MaskPicture& picture);
+// The file: the body's length as a 32-bit word, then the body.
+Bytes ScreenMaskFile(const MaskPicture& picture);
+
+struct MaskFileEntry {
+    std::string path;  // under the data folder, '/' between folders
+    Bytes bytes;
+};
+// "masks/cockpit.msk", "masks/cockpit2.msk", "masks/light1.msk" to
+// "masks/light8.msk" in the colours of the game palette.
+std::vector<MaskFileEntry> MakeCockpitMasks(const uint16_t colours[256]);
+
+// pixels: 320 x 200 palette indices, rows top to bottom, index 0 clear:
+// the file as ScreenMaskFile codes it.
 Bytes EncodeMask(const std::vector<uint8_t>& pixels);
 
 // A full-screen caption: the text in large block letters (the heads-up
@@ -29,7 +60,7 @@ struct NamedMask {
     std::string path;  // under the data folder, '/' between folders
     Bytes bytes;
 };
-// The five pictures between periods, "Masks/halftime.msk", "overtime.msk",
+// The five pictures between periods, "masks/halftime.msk", "overtime.msk",
 // "tie.msk", "won.msk" and "lost.msk": captions in warm letters on a dark
 // band, in the colours of the game palette.
 std::vector<NamedMask> MakePeriodOverMasks();

@@ -254,17 +254,21 @@ struct FieldSpec {
     const char* height;
     const char* obstacles;
     const char* goalPosts;
+    const char* background;  // model A: what stands round the field under the sky
+    const char* ground;      // model B: the flat ground beyond the floor
     int32_t amplitude, periodI, periodJ;
     std::vector<Point2> boundary;  // counter-clockwise with y up
     std::vector<Point2> rocks;
 };
 
 const FieldSpec Fields[] = {
-    {"ice.fld", "ice.fld", "Ice Palace", "ice.hgt", "ice.obs", "ice.gp", 512, 20, 24,
+    {"ice.fld", "ice.fld", "Ice Palace", "ice.hgt", "ice.obs", "ice.gp", "template\\icesky.tpl",
+     "template\\icegrnd.tpl", 512, 20, 24,
      {{1000, -1900}, {1000, 1900}, {800, 2100}, {-800, 2100}, {-1000, 1900}, {-1000, -1900}, {-800, -2100},
       {800, -2100}},
      {{-700, 0}, {700, 0}}},
-    {"meadow.fld", "meadow.fld", "Green Meadow", "meadow.hgt", "meadow.obs", "meadow.gp", 1024, 14, 18,
+    {"meadow.fld", "meadow.fld", "Green Meadow", "meadow.hgt", "meadow.obs", "meadow.gp",
+     "template\\mdwsky.tpl", "template\\mdwgrnd.tpl", 1024, 14, 18,
      {{1100, -1800}, {1100, 1800}, {0, 2200}, {-1100, 1800}, {-1100, -1800}, {0, -2200}},
      {{-600, -1000}, {600, -1000}, {-600, 1000}, {600, 1000}}},
 };
@@ -287,7 +291,8 @@ std::string GroundZ(const FieldSpec& f, int32_t x, int32_t y) {
 
 std::string FieldText(const FieldSpec& f) {
     std::string t = std::string(f.firstLine) + "\n" + f.displayName + "\n";
-    t += std::string(f.height) + " none none template\\fldlines.tpl template\\floor.tpl " + f.obstacles + " " +
+    t += std::string(f.height) + " " + f.background + " " + f.ground + " template\\fldlines.tpl template\\floor.tpl " +
+         f.obstacles + " " +
          f.goalPosts + "\n";
     t += Int(static_cast<long>(f.boundary.size())) + "\n";
     for (const Point2& p : f.boundary) t += Int(p.x) + " " + Int(p.y) + "\n";

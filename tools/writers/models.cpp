@@ -14,6 +14,7 @@ const char* const ModelTemplateNames[] = {
     "template\\blueShip.tpl", "template\\shipshad.tpl", "template\\redfield.tpl", "template\\blufield.tpl",
     "template\\fldlines.tpl", "template\\floor.tpl",    "template\\ball.tpl",     "template\\boom1.tpl",
     "template\\boom2.tpl",    "template\\boom3.tpl",    "template\\boom4.tpl",    "template\\bullet.tpl",
+    "template\\mdwsky.tpl",   "template\\mdwgrnd.tpl",  "template\\icesky.tpl",   "template\\icegrnd.tpl",
 };
 const unsigned ModelTemplateCount = sizeof ModelTemplateNames / sizeof ModelTemplateNames[0];
 
@@ -353,6 +354,120 @@ ModelDescription Bullet() {
     return m;
 }
 
+// ---- Scenery: what lies beyond the field --------------------------------
+
+// The ground round each floor: flat-filled out to the square of this reach
+// (model B), then as an apron of the background out to the hills or stands.
+const char* const MEADOW_GROUND = "44 92 44.RGB";
+const double MEADOW_GROUND_REACH = 4950;
+const char* const ICE_GROUND = "168 184 204.RGB";
+const double ICE_GROUND_REACH = 2950;
+
+// A ring of n inward-facing wall pieces between two heights (z grows
+// downward, so heights are negative z).
+void AddSkyBand(ModelDescription* m, int n, double radius, double z0, double z1, int32_t material) {
+    for (int i = 0; i < n; ++i) {
+        double a0 = 2 * kPi * i / n, a1 = 2 * kPi * (i + 1) / n;
+        double x0 = radius * std::cos(a0), y0 = radius * std::sin(a0);
+        double x1 = radius * std::cos(a1), y1 = radius * std::sin(a1);
+        int32_t v[4] = {AddVertex(m, x0, y0, z0), AddVertex(m, x1, y1, z0), AddVertex(m, x1, y1, z1),
+                        AddVertex(m, x0, y0, z1)};
+        double mid = (a0 + a1) / 2;
+        AddFace(m, {v[0], v[1], v[2], v[3]}, material, {-std::cos(mid), -std::sin(mid), 0});
+    }
+}
+
+// Flat ground (facing up) between two radii, so that the ground reaches
+// the hills or stands all round.
+void AddApron(ModelDescription* m, int n, double inner, double outer, int32_t material) {
+    for (int i = 0; i < n; ++i) {
+        double a0 = 2 * kPi * i / n, a1 = 2 * kPi * (i + 1) / n;
+        AddFace(m,
+                {AddVertex(m, inner * std::cos(a0), inner * std::sin(a0), 0),
+                 AddVertex(m, outer * std::cos(a0), outer * std::sin(a0), 0),
+                 AddVertex(m, outer * std::cos(a1), outer * std::sin(a1), 0),
+                 AddVertex(m, inner * std::cos(a1), inner * std::sin(a1), 0)},
+                material, kWorldUp);
+    }
+}
+
+void AddSky(ModelDescription* m, int32_t firstMaterial) {
+    const double radius = 9500;
+    AddSkyBand(m, 24, radius, 0, -1300, firstMaterial);
+    AddSkyBand(m, 24, radius, -1300, -2800, firstMaterial + 1);
+    AddSkyBand(m, 24, radius, -2800, -4400, firstMaterial + 2);
+}
+
+// The meadow's background: rolling hills at 7000.0 in front of an evening
+// sky band.
+ModelDescription MeadowBackground() {
+    ModelDescription m;
+    m.materials = {"232 136 80.RGB", "152 88 128.RGB", "56 48 112.RGB", "56 104 48.RGB", "80 128 60.RGB",
+                   MEADOW_GROUND};
+    AddSky(&m, 0);
+    AddApron(&m, 36, MEADOW_GROUND_REACH - 100, 7000, 5);
+    const int n = 36;
+    const double radius = 7000;
+    for (int i = 0; i < n; ++i) {
+        double a0 = 2 * kPi * i / n, a1 = 2 * kPi * (i + 1) / n;
+        auto height = [](double a) { return 640 + 300 * std::sin(3 * a) + 180 * std::sin(7 * a + 1.3); };
+        double x0 = radius * std::cos(a0), y0 = radius * std::sin(a0);
+        double x1 = radius * std::cos(a1), y1 = radius * std::sin(a1);
+        int32_t v[4] = {AddVertex(&m, x0, y0, 0), AddVertex(&m, x1, y1, 0), AddVertex(&m, x1, y1, -height(a1)),
+                        AddVertex(&m, x0, y0, -height(a0))};
+        double mid = (a0 + a1) / 2;
+        AddFace(&m, {v[0], v[1], v[2], v[3]}, 3 + (i & 1), {-std::cos(mid), -std::sin(mid), 0});
+    }
+    return m;
+}
+
+// The ice palace's background: three tiers of crowded stands round the
+// rink at 4200.0, under a cold night sky band.
+ModelDescription IceBackground() {
+    ModelDescription m;
+    m.materials = {"120 150 200.RGB", "64 88 148.RGB", "28 36 88.RGB", "96 104 120.RGB", "136 144 160.RGB",
+                   "176 48 48.RGB",   "48 72 168.RGB", "208 200 176.RGB", ICE_GROUND};
+    AddSky(&m, 0);
+    AddApron(&m, 32, ICE_GROUND_REACH - 100, 4200, 8);
+    const int n = 32;
+    for (int i = 0; i < n; ++i) {
+        double a0 = 2 * kPi * i / n, a1 = 2 * kPi * (i + 1) / n, mid = (a0 + a1) / 2;
+        ModelPoint in{-std::cos(mid), -std::sin(mid), 0};
+        for (int tier = 0; tier < 3; ++tier) {
+            double r = 4200 + 320 * tier, riseTop = -(140 + 260 * tier), seatTop = -(260 + 260 * tier);
+            auto at = [&](double a, double radius, double z) {
+                return AddVertex(&m, radius * std::cos(a), radius * std::sin(a), z);
+            };
+            // The riser: a wall of the tier's concrete.
+            double riseBottom = tier == 0 ? 0 : -(260 * tier);
+            AddFace(&m, {at(a0, r, riseBottom), at(a1, r, riseBottom), at(a1, r, riseTop), at(a0, r, riseTop)},
+                    3 + (tier & 1), in);
+            // The seats slope up and back, each block its own crowd colour.
+            AddFace(&m, {at(a0, r, riseTop), at(a1, r, riseTop), at(a1, r + 320, seatTop), at(a0, r + 320, seatTop)},
+                    5 + (i + tier) % 3, {in.x, in.y, -0.8});
+        }
+    }
+    return m;
+}
+
+// The flat ground round the floor (x +-1100, y +-2200) out to `reach`, as
+// four quads in the frame the field loader gives model B: it turns the
+// model 180 degrees about x and moves it by (1200, 2000, 0), so a world
+// point (x, y, 0) is the model point (x - 1200, 2000 - y, 0) and the model
+// faces +z to face up in the world.
+ModelDescription FlatGround(const std::string& colour, double reach) {
+    ModelDescription m;
+    m.materials = {colour};
+    auto v = [&m](double x, double y) { return AddVertex(&m, x - 1200, 2000 - y, 0); };
+    const double fx = 1100, fy = 2200;
+    const ModelPoint down{0, 0, 1};
+    AddFace(&m, {v(-reach, -reach), v(reach, -reach), v(fx, -fy), v(-fx, -fy)}, 0, down);
+    AddFace(&m, {v(reach, -reach), v(reach, reach), v(fx, fy), v(fx, -fy)}, 0, down);
+    AddFace(&m, {v(reach, reach), v(-reach, reach), v(-fx, fy), v(fx, fy)}, 0, down);
+    AddFace(&m, {v(-reach, reach), v(-reach, -reach), v(-fx, -fy), v(-fx, fy)}, 0, down);
+    return m;
+}
+
 struct Builder {
     std::vector<ModelFile> files;
     std::string* error;
@@ -389,7 +504,11 @@ std::vector<ModelFile> MakeModelFiles(std::string* error) {
               b.Template("template/goalred.tpl", GoalPost("220 0 0.RGB")) &&
               b.Template("template/goalblue.tpl", GoalPost("0 0 255.RGB")) &&
               b.Template("template/floor.tpl", floor) && b.Octree("oct/floor.oct", floor, 3) &&
-              b.Template("template/fldlines.tpl", FieldLines()) && b.Template("template/bullet.tpl", Bullet());
+              b.Template("template/fldlines.tpl", FieldLines()) && b.Template("template/bullet.tpl", Bullet()) &&
+              b.Template("template/mdwsky.tpl", MeadowBackground()) &&
+              b.Template("template/mdwgrnd.tpl", FlatGround(MEADOW_GROUND, MEADOW_GROUND_REACH)) &&
+              b.Template("template/icesky.tpl", IceBackground()) &&
+              b.Template("template/icegrnd.tpl", FlatGround(ICE_GROUND, ICE_GROUND_REACH));
     for (int k = 0; ok && k < 4; ++k) {
         std::string name = "boom" + std::to_string(k + 1);
         ok = b.Template(("template/" + name + ".tpl").c_str(), CameraFacing("material\\" + name + ".shp", 20));

@@ -74,33 +74,82 @@ static uint32_t Level5(uint32_t v)
     return l > 31 ? 31 : l;
 }
 
+// Entries the heads-up display writes by number: the stars (16-31, whites
+// and pale blues and yellows of several brightnesses), the energy lamps'
+// ramp (38 darkest to 44 brightest green), the ball on the radar (55) and a
+// bonus on the radar (121).
+const FixedPaletteEntry FixedPaletteEntries[] = {
+    {16, {255, 255, 255}}, {17, {232, 236, 255}}, {18, {208, 212, 240}}, {19, {184, 192, 224}},
+    {20, {255, 248, 216}}, {21, {168, 176, 200}}, {22, {240, 240, 240}}, {23, {152, 168, 208}},
+    {24, {224, 224, 224}}, {25, {208, 224, 255}}, {26, {255, 232, 192}}, {27, {184, 184, 184}},
+    {28, {136, 152, 184}}, {29, {240, 244, 255}}, {30, {200, 208, 240}}, {31, {160, 160, 168}},
+    {38, {0, 72, 0}},      {39, {0, 104, 8}},     {40, {0, 136, 16}},    {41, {32, 168, 32}},
+    {42, {72, 200, 72}},   {43, {128, 232, 128}}, {44, {200, 255, 200}},
+    {55, {255, 208, 0}},   {121, {255, 0, 255}},
+};
+const uint32_t FixedPaletteEntryCount = sizeof FixedPaletteEntries / sizeof FixedPaletteEntries[0];
+
 void MakeCraterPalette(uint16_t colours[PPL_COLOURS])
 {
-    uint32_t n = 0;
-    auto add = [&](uint16_t c) {
-        for (uint32_t i = 0; i < n; ++i)
-            if (colours[i] == c) return;
-        colours[n++] = c;
+    bool taken[PPL_COLOURS] = {};
+    std::vector<uint16_t> chosen;
+    auto level = [](const Rgb8& c) { return PplRgb555(Level5(c.r), Level5(c.g), Level5(c.b)); };
+    colours[0] = 0;
+    taken[0] = true;
+    chosen.push_back(0);
+    for (uint32_t i = 0; i < FixedPaletteEntryCount; ++i) {
+        const FixedPaletteEntry& e = FixedPaletteEntries[i];
+        colours[e.index] = level(e.colour);
+        taken[e.index] = true;
+        chosen.push_back(colours[e.index]);
+    }
+    // The free entries in order, filled first with the wanted colours (each
+    // once), then by farthest-point choice.
+    uint32_t next = 0;
+    auto place = [&](uint16_t c) {
+        while (next < PPL_COLOURS && taken[next]) ++next;
+        if (next >= PPL_COLOURS) return;
+        colours[next] = c;
+        taken[next] = true;
+        chosen.push_back(c);
     };
-    add(0);
-    for (uint32_t i = 0; i < HudWantedColourCount && n < PPL_COLOURS; ++i)
-        add(PplRgb555(Level5(HudWantedColours[i].r), Level5(HudWantedColours[i].g), Level5(HudWantedColours[i].b)));
+    for (uint32_t i = 0; i < HudWantedColourCount; ++i) {
+        uint16_t c = level(HudWantedColours[i]);
+        bool present = false;
+        for (uint16_t h : chosen) present = present || h == c;
+        if (!present) place(c);
+    }
     // Farthest-point fill over every RGB555 colour: nearest[v] is the
     // distance from v to the closest chosen colour.
     std::vector<uint32_t> nearest(PPL_INVERSE, UINT32_MAX);
     for (uint32_t v = 0; v < PPL_INVERSE; ++v)
-        for (uint32_t i = 0; i < n; ++i) {
-            uint32_t d = Distance2(uint16_t(v), colours[i]);
+        for (uint16_t c : chosen) {
+            uint32_t d = Distance2(uint16_t(v), c);
             if (d < nearest[v]) nearest[v] = d;
         }
-    while (n < PPL_COLOURS) {
+    while (chosen.size() < PPL_COLOURS) {
         uint32_t pick = 0;
         for (uint32_t v = 1; v < PPL_INVERSE; ++v)
             if (nearest[v] > nearest[pick]) pick = v;
-        colours[n++] = uint16_t(pick);
+        place(uint16_t(pick));
         for (uint32_t v = 0; v < PPL_INVERSE; ++v) {
             uint32_t d = Distance2(uint16_t(v), uint16_t(pick));
             if (d < nearest[v]) nearest[v] = d;
         }
     }
+}
+
+uint8_t NearestPaletteEntry(const uint16_t colours[PPL_COLOURS], Rgb8 c)
+{
+    uint16_t want = PplRgb555(Level5(c.r), Level5(c.g), Level5(c.b));
+    uint32_t best = UINT32_MAX;
+    uint8_t index = 0;
+    for (uint32_t i = 0; i < PPL_COLOURS; ++i) {
+        uint32_t d = Distance2(want, colours[i] & 0x7FFF);
+        if (d < best) {
+            best = d;
+            index = uint8_t(i);
+        }
+    }
+    return index;
 }

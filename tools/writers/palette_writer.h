@@ -30,9 +30,22 @@ struct Rgb8 {
 extern const Rgb8 HudWantedColours[];
 extern const uint32_t HudWantedColourCount;
 
-// The game palette: entry 0 black, then every wanted colour rounded to 5
+// Entries of the game palette that hold a given colour at a given index.
+struct FixedPaletteEntry {
+    uint8_t index;
+    Rgb8 colour;
+};
+extern const FixedPaletteEntry FixedPaletteEntries[];
+extern const uint32_t FixedPaletteEntryCount;
+
+// The game palette: entry 0 black, the fixed entries, then in the free
+// entries every wanted colour rounded to 5
 // bits (each once), then colours chosen one by one as far as possible from
 // all chosen before, until all 256 entries are used.
 void MakeCraterPalette(uint16_t colours[PPL_COLOURS]);
+
+// The entry nearest to an 8-bit colour by 5-bit components (lowest index of
+// a tie).
+uint8_t NearestPaletteEntry(const uint16_t colours[PPL_COLOURS], Rgb8 c);
 
 #endif
