@@ -155,7 +155,7 @@ int Create(const BrainKind* kind, GameObject* object, void* args)
     if (ship->player.Delay > BRAIN_DELAY_FIELD_MAX) ship->player.Delay = BRAIN_DELAY_FIELD_MAX;
     kind->initTail(ship, tail, &info);
 
-    InitAIMessage(&ship->player, kind->chatterFile);
+    InitAIMessage(&ship->player, kind->chatterFileFor ? kind->chatterFileFor(info.role) : kind->chatterFile);
     for (int k = 0; k < 3; ++k) ship->skate.hoverPoints[k] = kHoverPoints[k];
     MATRIX_identity(&ship->spin);
 
@@ -293,6 +293,15 @@ void Frame(const BrainKind* kind, GameObject* object)
 }  // namespace
 
 ShipState* BrainShip(GameObject* object) { return ShipOf(object); }
+
+char* CopyBrainName(const char* name)
+{
+    if (!name) return nullptr;
+    size_t n = strlen(name) + 1;
+    char* copy = static_cast<char*>(malloc(n));
+    if (copy) memcpy(copy, name, n);
+    return copy;
+}
 
 void* BrainTailOf(GameObject* object)
 {

@@ -52,7 +52,12 @@ struct BrainKind {
     void (*postSwitch)(BrainThink* think);
     void (*postMistake)(BrainThink* think);
     void (*chatter)(GameObject* object, uint32_t event);
+    // The command file by the role, where it depends on it; else chatterFile.
+    const char* (*chatterFileFor)(uint16_t role);
 };
+
+// A copy of name (malloc); null for a null name or when memory runs out.
+char* CopyBrainName(const char* name);
 
 // The brain's private state: the ShipState, then the tail.
 ShipState* BrainShip(GameObject* object);

@@ -52,6 +52,22 @@ enum {
     BRAIN_DELAY_FIELD_MAX = PERCEPTION_RECORDS - 1,
 };
 
+// OrderFlags of the teammate brains: the keyboard's orders (ordered, the
+// ball or a position as reference) and what the brain notes itself (the
+// opponent that blocked a pass, the partner a pass was aimed at).
+enum TeamOrderBit : uint32_t {
+    ORDER_BALL_REFERENCE = 0x2,
+    ORDER_BLOCKED_BY_A = 0x4,
+    ORDER_BLOCKED_BY_B = 0x8,
+    ORDER_BLOCKED_BY_C = 0x10,
+    ORDER_PASS_TO_1 = 0x20,
+    ORDER_PASS_TO_2 = 0x40,
+    ORDER_ORDERED = 0x80,
+    ORDER_LEFT = 0x100,
+    ORDER_CENTRE = 0x200,
+    ORDER_RIGHT = 0x400,
+};
+
 // Create arguments. The builder allocates one; the brain frees it on create.
 // Skate pointers may be null when that skate is made later (a link function
 // then fills them in).

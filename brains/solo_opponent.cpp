@@ -6,6 +6,7 @@
 
 #include "brains/chatter.h"
 #include "brains/intercept.h"
+#include "brains/team_play.h"
 #include "match/game_object.h"
 #include "match/player_file.h"
 #include "match/session.h"
@@ -38,15 +39,6 @@ enum : uint16_t {
     COUNTER_KNOCKED_FROM = 6,
     COUNTER_KNOCKED_FREE = 7,
 };
-
-char* CopyName(const char* name)
-{
-    if (!name) return nullptr;
-    size_t n = strlen(name) + 1;
-    char* copy = static_cast<char*>(malloc(n));
-    if (copy) memcpy(copy, name, n);
-    return copy;
-}
 
 SoloTail* Tail(BrainThink* think) { return static_cast<SoloTail*>(think->tail); }
 
@@ -94,21 +86,11 @@ void DefenceExit(BrainThink* think, const SoloView& v)
     *think->state = Defence(think, v) ? SoloDefend : ChaseBall;
 }
 
-// ShotTime frames of AfterShot or ShootAway with the shot field on; a
-// ShotTime below 1 counts as 1 (0 would hold the state for a u16 lap).
-void Release(BrainThink* think, uint16_t next)
-{
-    const int16_t time = think->ship->player.ShotTime;
-    *think->shotCountdown = static_cast<uint16_t>(time < 1 ? 1 : time);
-    think->ship->ballField = 1;
-    *think->state = next;
-}
-
-void Shoot(BrainThink* think) { Release(think, AfterShot); }
-
-void Grab(BrainThink* think) { think->ship->ballField = -1; }
-
-void StopWorldXY(BrainThink* think) { think->world.x = think->world.y = 0; }
+// ShotTime frames (at least 1) of AfterShot or ShootAway with the shot field
+// on; the solo brain's strength is set once at create.
+void Release(BrainThink* think, uint16_t next) { ReleaseBall(think, next); }
+void Shoot(BrainThink* think) { ReleaseBall(think, AfterShot); }
+void Grab(BrainThink* think) { GrabBall(think); }
 
 void StepCarryBall(BrainThink* think, const SoloView& v)
 {
@@ -224,14 +206,7 @@ void StepChaseBall(BrainThink* think, const SoloView& v)
 // |aG| passes the bound into the next state.
 void StepTailToGoal(BrainThink* think, const SoloView& v)
 {
-    think->local = {0, 0, FullReverse(think)};
-    Grab(think);
-    if (AbsAngle(v.aG) < Whole(15)) {
-        *think->state = ReverseCarry;
-    } else {
-        FixedSpin(think, v.aG > 0 ? -1 : 1);  // the tail swings toward the goal
-    }
-    RotateToWorld(think);
+    TailToGoalMotion(think, v.aG);
     if (!v.mine) DefenceExit(think, v);
 }
 
@@ -248,14 +223,7 @@ void StepReverseCarry(BrainThink* think, const SoloView& v)
 
 void StepSpinToGoal(BrainThink* think, const SoloView& v)
 {
-    think->local = {0, 0, FullReverse(think)};
-    Grab(think);
-    if (AbsAngle(v.aG) > Whole(150)) {
-        *think->state = CarryBall;
-    } else {
-        FixedSpin(think, v.aG >= 0 ? 1 : -1);  // the nose swings toward the goal
-    }
-    RotateToWorld(think);
+    SpinToGoalMotion(think, v.aG);
     if (!v.mine) DefenceExit(think, v);
 }
 
@@ -312,14 +280,7 @@ void StepSlideAround(BrainThink* think, const SoloView& v)
 
 void StepTailAlign(BrainThink* think, const SoloView& v)
 {
-    think->local = {0, 0, FullReverse(think)};
-    Grab(think);
-    if (AbsAngle(v.aG) < Whole(25)) {
-        *think->state = SpinToGoal;
-    } else {
-        FixedSpin(think, v.aG >= 0 ? -1 : 1);
-    }
-    RotateToWorld(think);
+    TailAlignMotion(think, v.aG);
     if (!v.mine) DefenceExit(think, v);
 }
 
@@ -371,6 +332,7 @@ const BrainKind SoloBrainKind = {
     SoloAfterGoal,
     nullptr,
     SoloChatter,
+    nullptr,
 };
 
 SoloBrainArgs* MakeSoloOpponentArgs(uint16_t team, GameObject* ball, GameObject* opponent, VECTOR* start,
@@ -383,8 +345,8 @@ SoloBrainArgs* MakeSoloOpponentArgs(uint16_t team, GameObject* ball, GameObject*
     args->opponent = opponent;
     args->start = start;
     args->heading = heading;
-    args->playerFile = CopyName(playerFile);
-    args->skateFile = CopyName(skateFile);
+    args->playerFile = CopyBrainName(playerFile);
+    args->skateFile = CopyBrainName(skateFile);
     if ((playerFile && !args->playerFile) || (skateFile && !args->skateFile)) {
         FreeSoloBrainArgs(args);
         return nullptr;

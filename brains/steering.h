@@ -32,6 +32,8 @@ struct BrainThink {
     int32_t heading;          // H: heading of the heading vector (the tail)
     // Delayed positions: the tail's skates in order, then the ball.
     VECTOR seen[BRAIN_MAX_SKATES + 1];
+    // Partners' state words as the decision found them (the leads' hooks).
+    uint16_t remembered[2];
     // Outputs, zero at the start of each state step.
     int32_t turn;   // turn rate, degrees per tick
     VECTOR local;   // thrust in the skate's own axes (x sideways, z forward/back)

@@ -4,10 +4,13 @@
 #include <cstring>
 #include <strings.h>
 
+#include "brains/pair_opponents.h"
+#include "brains/pair_teammate.h"
 #include "brains/solo_opponent.h"
+#include "brains/trio_opponents.h"
+#include "brains/trio_teammate.h"
 #include "engine/log.h"
 #include "match/ball.h"
-#include "match/brain_seams.h"
 #include "match/game_camera.h"
 #include "match/field.h"
 #include "match/frame.h"
@@ -212,14 +215,14 @@ GameObject* Solo(LineUp* up, int slot) {
 }
 
 GameObject* PairTeammate(LineUp* up, int slot, GameObject* a1, GameObject* a2, GameObject* partner) {
-    const SlotArgs a = ArgsOf(*up, slot);
+    SlotArgs a = ArgsOf(*up, slot);
     return MakeComputer(up, slot, PairTeammateHandler,
                         MakePairTeammateArgs(a.team, a1, a2, partner, TheBall, &a.start, a.heading, a.playerFile,
                                              a.skateFile));
 }
 
 GameObject* PairOpponent(LineUp* up, int slot, ObjectHandler handler, uint16_t role, GameObject* partner) {
-    const SlotArgs a = ArgsOf(*up, slot);
+    SlotArgs a = ArgsOf(*up, slot);
     return MakeComputer(up, slot, handler,
                         MakePairOpponentArgs(a.team, role, LocalShip, Teammate1, partner, TheBall, &a.start,
                                              a.heading, a.playerFile, a.skateFile));
@@ -227,7 +230,7 @@ GameObject* PairOpponent(LineUp* up, int slot, ObjectHandler handler, uint16_t r
 
 GameObject* TrioTeammate(LineUp* up, int slot, uint16_t role, GameObject* o1, GameObject* o2, GameObject* o3,
                          GameObject* p1, GameObject* p2) {
-    const SlotArgs a = ArgsOf(*up, slot);
+    SlotArgs a = ArgsOf(*up, slot);
     return MakeComputer(up, slot, TrioTeammateHandler,
                         MakeTrioTeammateArgs(a.team, role, o1, o2, o3, p1, p2, TheBall, &a.start, a.heading,
                                              a.playerFile, a.skateFile));
@@ -235,7 +238,7 @@ GameObject* TrioTeammate(LineUp* up, int slot, uint16_t role, GameObject* o1, Ga
 
 GameObject* TrioOpponent(LineUp* up, int slot, ObjectHandler handler, uint16_t role, GameObject* p1,
                          GameObject* p2) {
-    const SlotArgs a = ArgsOf(*up, slot);
+    SlotArgs a = ArgsOf(*up, slot);
     return MakeComputer(up, slot, handler,
                         MakeTrioOpponentArgs(a.team, role, LocalShip, Teammate1, Teammate2, p1, p2, TheBall,
                                              &a.start, a.heading, a.playerFile, a.skateFile));

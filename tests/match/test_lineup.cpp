@@ -10,10 +10,13 @@
 #include <vector>
 
 #include "brains/brain_records.h"
+#include "brains/pair_opponents.h"
+#include "brains/pair_teammate.h"
 #include "brains/solo_opponent.h"
+#include "brains/trio_opponents.h"
+#include "brains/trio_teammate.h"
 #include "engine/log.h"
 #include "engine/window.h"
-#include "match/brain_seams.h"
 #include "match/frame.h"
 #include "match/lineup.h"
 #include "match/net_seams.h"
@@ -119,11 +122,13 @@ void ExpectPlace(const GameObject* skate, const Expected& e, const char* name) {
     EXPECT_EQ(skate->transform.w[7], (e.start + 1) * 10 * kOne) << name;
 }
 
-const BrainSeamRecord& Brain(const GameObject* skate) {
-    static BrainSeamRecord none;
-    const BrainSeamRecord* r = BrainSeamRecordOf(skate);
-    EXPECT_NE(r, nullptr);
-    return r ? *r : none;
+bool IsBrain(const GameObject* skate) {
+    const ObjectHandler brains[] = {SoloOpponentHandler, PairTeammateHandler, PairLeadHandler, PairSupportHandler,
+                                    TrioTeammateHandler, TrioLeadHandler,     TrioSupportHandler};
+    for (ObjectHandler h : brains) {
+        if (skate && skate->handler == h) return true;
+    }
+    return false;
 }
 
 TEST_F(LineUpTest, SingleGamePlacesEverySlot) {
@@ -179,7 +184,7 @@ TEST_F(LineUpTest, SingleGamePlacesEverySlot) {
                 EXPECT_EQ(skate->remote, 0u);
             }
         }
-        EXPECT_EQ(BrainSeamRecordOf(LocalShip), nullptr);
+        EXPECT_FALSE(IsBrain(LocalShip));
         const uint16_t team = Ship(LocalShip)->team;
         const int enemyFirst = team == 2 ? 3 : 0;
         if (c.size == 1) {
@@ -195,24 +200,27 @@ TEST_F(LineUpTest, SingleGamePlacesEverySlot) {
             EXPECT_EQ(SlotOf(Teammate1), c.localSlot == teamFirst ? teamFirst + 1 : teamFirst);
             EXPECT_EQ(SlotOf(Opponent1), enemyFirst);
             EXPECT_EQ(SlotOf(Opponent2), enemyFirst + 1);
-            const BrainSeamRecord& t = Brain(Teammate1);
-            EXPECT_EQ(t.brain, BRAIN_PAIR_TEAMMATE);
-            EXPECT_EQ(t.args.partners[0], LocalShip);
-            EXPECT_EQ(t.args.opponents[0], nullptr);
-            EXPECT_EQ(t.linkedOpponents[0], Opponent1);
-            EXPECT_EQ(t.linkedOpponents[1], Opponent2);
-            const BrainSeamRecord& lead = Brain(Opponent1);
-            EXPECT_EQ(lead.brain, BRAIN_PAIR_LEAD);
-            EXPECT_EQ(lead.args.role, 1);
-            EXPECT_EQ(lead.args.opponents[0], LocalShip);
-            EXPECT_EQ(lead.args.opponents[1], Teammate1);
-            EXPECT_EQ(lead.args.partners[0], nullptr);
-            EXPECT_EQ(lead.linkedPartners[0], Opponent2);
-            const BrainSeamRecord& support = Brain(Opponent2);
-            EXPECT_EQ(support.brain, BRAIN_PAIR_SUPPORT);
-            EXPECT_EQ(support.args.role, 0);
-            EXPECT_EQ(support.args.partners[0], Opponent1);
-            EXPECT_EQ(support.partnerLinks, 0);
+            EXPECT_EQ(Teammate1->handler, &PairTeammateHandler);
+            const PairTeammateTail* t = PairTeammateTailOf(Teammate1);
+            ASSERT_NE(t, nullptr);
+            EXPECT_EQ(t->partner, LocalShip);
+            EXPECT_EQ(t->ball, TheBall);
+            EXPECT_EQ(t->opponentA, Opponent1);  // linked after the opponents exist
+            EXPECT_EQ(t->opponentB, Opponent2);
+            EXPECT_EQ(t->state, ChaseBall);
+            EXPECT_EQ(Opponent1->handler, &PairLeadHandler);
+            const PairOpponentTail* lead = PairOpponentTailOf(Opponent1);
+            ASSERT_NE(lead, nullptr);
+            EXPECT_EQ(lead->role, 1);
+            EXPECT_EQ(lead->opponentA, LocalShip);
+            EXPECT_EQ(lead->opponentB, Teammate1);
+            EXPECT_EQ(lead->partner, Opponent2);  // linked
+            EXPECT_EQ(Opponent2->handler, &PairSupportHandler);
+            const PairOpponentTail* support = PairOpponentTailOf(Opponent2);
+            ASSERT_NE(support, nullptr);
+            EXPECT_EQ(support->role, 0);
+            EXPECT_EQ(support->partner, Opponent1);
+            EXPECT_EQ(support->opponentB, Teammate1);
         } else {
             const int mates[6][2] = {{1, 2}, {0, 2}, {1, 0}, {4, 5}, {3, 5}, {4, 3}};
             EXPECT_EQ(SlotOf(Teammate1), mates[c.localSlot][0]);
@@ -220,38 +228,43 @@ TEST_F(LineUpTest, SingleGamePlacesEverySlot) {
             EXPECT_EQ(SlotOf(Opponent1), enemyFirst);
             EXPECT_EQ(SlotOf(Opponent2), enemyFirst + 1);
             EXPECT_EQ(SlotOf(Opponent3), enemyFirst + 2);
-            const BrainSeamRecord& t1 = Brain(Teammate1);
-            const BrainSeamRecord& t2 = Brain(Teammate2);
-            EXPECT_EQ(t1.brain, BRAIN_TRIO_TEAMMATE);
-            EXPECT_EQ(t1.args.role, 0);
-            EXPECT_EQ(t1.args.partners[0], LocalShip);
-            EXPECT_EQ(t1.args.partners[1], nullptr);
-            EXPECT_EQ(t1.linkedPartners[0], LocalShip);
-            EXPECT_EQ(t1.linkedPartners[1], Teammate2);
-            EXPECT_EQ(t2.args.role, 1);
-            EXPECT_EQ(t2.args.partners[1], Teammate1);
-            for (const BrainSeamRecord* t : {&t1, &t2}) {
-                EXPECT_EQ(t->linkedOpponents[0], Opponent1);
-                EXPECT_EQ(t->linkedOpponents[1], Opponent2);
-                EXPECT_EQ(t->linkedOpponents[2], Opponent3);
+            EXPECT_EQ(Teammate1->handler, &TrioTeammateHandler);
+            EXPECT_EQ(Teammate2->handler, &TrioTeammateHandler);
+            const TrioTeammateTail* t1 = TrioTeammateTailOf(Teammate1);
+            const TrioTeammateTail* t2 = TrioTeammateTailOf(Teammate2);
+            ASSERT_TRUE(t1 && t2);
+            // Role 0 starts defending, role 1 chasing with the ball as reference.
+            EXPECT_EQ(t1->state, Defend);
+            EXPECT_EQ(t1->OrderFlags, 0u);
+            EXPECT_EQ(t2->state, ChaseBall);
+            EXPECT_EQ(t2->OrderFlags, uint32_t(ORDER_BALL_REFERENCE));
+            EXPECT_EQ(t1->partner1, LocalShip);
+            EXPECT_EQ(t1->partner2, Teammate2);  // linked
+            EXPECT_EQ(t2->partner1, LocalShip);
+            EXPECT_EQ(t2->partner2, Teammate1);
+            for (const TrioTeammateTail* t : {t1, t2}) {
+                EXPECT_EQ(t->opponentA, Opponent1);
+                EXPECT_EQ(t->opponentB, Opponent2);
+                EXPECT_EQ(t->opponentC, Opponent3);
             }
-            const BrainSeamRecord& o1 = Brain(Opponent1);
-            const BrainSeamRecord& o2 = Brain(Opponent2);
-            const BrainSeamRecord& o3 = Brain(Opponent3);
-            EXPECT_EQ(o1.brain, BRAIN_TRIO_LEAD);
-            EXPECT_EQ(o2.brain, BRAIN_TRIO_SUPPORT);
-            EXPECT_EQ(o3.brain, BRAIN_TRIO_SUPPORT);
-            EXPECT_EQ(o1.args.role, 0);
-            EXPECT_EQ(o2.args.role, 1);
-            EXPECT_EQ(o3.args.role, 2);
-            EXPECT_EQ(o1.args.opponents[2], Teammate2);
-            EXPECT_EQ(o2.args.partners[0], Opponent1);
-            EXPECT_EQ(o3.args.partners[1], Opponent2);
-            EXPECT_EQ(o1.linkedPartners[0], Opponent2);
-            EXPECT_EQ(o1.linkedPartners[1], Opponent3);
-            EXPECT_EQ(o2.linkedPartners[0], Opponent1);
-            EXPECT_EQ(o2.linkedPartners[1], Opponent3);
-            EXPECT_EQ(o3.partnerLinks, 0);
+            EXPECT_EQ(Opponent1->handler, &TrioLeadHandler);
+            EXPECT_EQ(Opponent2->handler, &TrioSupportHandler);
+            EXPECT_EQ(Opponent3->handler, &TrioSupportHandler);
+            const TrioOpponentTail* o1 = TrioOpponentTailOf(Opponent1);
+            const TrioOpponentTail* o2 = TrioOpponentTailOf(Opponent2);
+            const TrioOpponentTail* o3 = TrioOpponentTailOf(Opponent3);
+            ASSERT_TRUE(o1 && o2 && o3);
+            EXPECT_EQ(o1->role, 0);
+            EXPECT_EQ(o2->role, 1);
+            EXPECT_EQ(o3->role, 2);
+            EXPECT_EQ(o1->opponentA, LocalShip);
+            EXPECT_EQ(o1->opponentC, Teammate2);
+            EXPECT_EQ(o1->partner1, Opponent2);  // linked
+            EXPECT_EQ(o1->partner2, Opponent3);
+            EXPECT_EQ(o2->partner1, Opponent1);
+            EXPECT_EQ(o2->partner2, Opponent3);  // linked
+            EXPECT_EQ(o3->partner1, Opponent1);  // from its args
+            EXPECT_EQ(o3->partner2, Opponent2);
         }
         DestroyGameObjects();
         EXPECT_TRUE(Skates().empty());
@@ -381,17 +394,17 @@ TEST_F(HostLineUpTest, AnnouncesEverySkateInItsOwnersRange) {
         }
         if (c.size == 2 && std::string(c.name) == "2-a-side, one human a team") {
             // Each team's second skate is a computer teammate of its human.
-            EXPECT_EQ(Brain(Teammate1).brain, BRAIN_PAIR_TEAMMATE);
-            EXPECT_EQ(Brain(Opponent2).brain, BRAIN_PAIR_TEAMMATE);
-            EXPECT_EQ(Brain(Opponent2).args.partners[0], Opponent1);
-            EXPECT_EQ(Brain(Teammate1).linkedOpponents[1], Opponent2);
+            EXPECT_EQ(Teammate1->handler, &PairTeammateHandler);
+            EXPECT_EQ(Opponent2->handler, &PairTeammateHandler);
+            EXPECT_EQ(PairTeammateTailOf(Opponent2)->partner, Opponent1);
+            EXPECT_EQ(PairTeammateTailOf(Teammate1)->opponentB, Opponent2);
         }
         if (c.size == 3 && std::string(c.name) == "3-a-side, all on the host's team") {
-            EXPECT_EQ(BrainSeamRecordOf(Teammate1), nullptr);
-            EXPECT_EQ(BrainSeamRecordOf(Teammate2), nullptr);
-            EXPECT_EQ(Brain(Opponent1).brain, BRAIN_TRIO_LEAD);
-            EXPECT_EQ(Brain(Opponent2).brain, BRAIN_TRIO_SUPPORT);
-            EXPECT_EQ(Brain(Opponent3).brain, BRAIN_TRIO_SUPPORT);
+            EXPECT_FALSE(IsBrain(Teammate1));
+            EXPECT_FALSE(IsBrain(Teammate2));
+            EXPECT_EQ(Opponent1->handler, &TrioLeadHandler);
+            EXPECT_EQ(Opponent2->handler, &TrioSupportHandler);
+            EXPECT_EQ(Opponent3->handler, &TrioSupportHandler);
         }
         DestroyGameObjects();
     }

@@ -2,19 +2,23 @@
 // zxbrains DATADIR --table [TICKS] [--short] [--check]
 //
 // Plays computer players headless in the sandbox world on FIELD (a file of
-// DATADIR\Fields): the ball and the skates of LINEUP, "solo" (two solo
-// brains, linked) or "human-solo" (the local human skate, driven by the
-// sandbox autopilot, against the solo brain), for TICKS ticks (default 18000,
-// five minutes) on a driven clock, firing the chatter each frame. PLAYER
-// names the player files: for solo the team-1 and team-2 computer players
-// (default Rookie.ply and Blocker.ply), for human-solo the computer player
-// (default Veteran.ply; the human is Player1.ply). Prints per match the goals
-// per team, the possession share per team and per skate, the possession
-// changes, shots, passes, the chatter lines said, and the longest time a skate
-// was stuck (thrusting while it moved less than 50.0 in five seconds), upside
-// down or holding the ball. --trace N prints every N ticks each skate's state,
-// position, has-ball count and ball-action word; --map draws a top view with
-// the tracks. --table plays a fixed set of matches (both fields, both ends,
+// DATADIR\Fields): the ball and the skates of LINEUP for TICKS ticks
+// (default 18000, five minutes) through the game's own tick on a driven
+// clock, firing the chatter each frame. The line-ups: "solo" (two solo
+// brains, linked), "pair" (lead and support against lead and support),
+// "trio" (captain and two supports a side), and "human-solo", "human-pair",
+// "human-trio" (the local human skate, driven by the sandbox autopilot, with
+// its computer teammates against all-computer opponents). PLAYER names the
+// computer players' files in start order, team 1 first (the defaults are the
+// table's first row of the line-up; the human is Player1.ply). Prints per
+// match the goals per team, the possession share per team and per skate, the
+// possession changes, completed passes per team, role swaps, each skate's
+// shots and completed/aimed passes, the chatter lines said, the longest time
+// a skate was stuck (thrusting while it moved less than 50.0 in five
+// seconds), upside down or holding the ball, and each brain's time per
+// state. --trace N prints every N ticks each skate's state, position,
+// has-ball count and ball-action word; --map draws a top view with the
+// tracks. --table plays a fixed set of matches (every line-up on both fields,
 // all eight computer players), one line each and the totals; --short plays
 // its first four; --check fails (exit 3) when a match breaks the limits of a
 // game. No player file is written back.
@@ -33,24 +37,50 @@ namespace {
 struct TableRow {
     const char* field;
     Lineup lineup;
-    const char* team1;
-    const char* team2;
+    std::vector<std::string> team1;
+    std::vector<std::string> team2;
 };
 
-// Every computer player at least once, on both fields and at both ends.
+// Every line-up on both fields; every computer player at least once in each
+// game size, at both ends.
 const TableRow kTable[] = {
-    {"ice.fld", LINEUP_SOLO, "Rookie.ply", "Blocker.ply"},
-    {"meadow.fld", LINEUP_SOLO, "Sniper.ply", "Dasher.ply"},
-    {"ice.fld", LINEUP_HUMAN_SOLO, "Player1.ply", "Veteran.ply"},
-    {"meadow.fld", LINEUP_SOLO, "Trickster.ply", "Ace.ply"},
-    {"ice.fld", LINEUP_SOLO, "Wall.ply", "Veteran.ply"},
-    {"meadow.fld", LINEUP_SOLO, "Blocker.ply", "Rookie.ply"},
-    {"ice.fld", LINEUP_SOLO, "Dasher.ply", "Sniper.ply"},
-    {"meadow.fld", LINEUP_SOLO, "Ace.ply", "Trickster.ply"},
-    {"meadow.fld", LINEUP_HUMAN_SOLO, "Player1.ply", "Wall.ply"},
-    {"ice.fld", LINEUP_SOLO, "Veteran.ply", "Dasher.ply"},
+    {"ice.fld", LINEUP_SOLO, {"Rookie.ply"}, {"Blocker.ply"}},
+    {"meadow.fld", LINEUP_SOLO, {"Sniper.ply"}, {"Dasher.ply"}},
+    {"ice.fld", LINEUP_HUMAN_SOLO, {"Player1.ply"}, {"Veteran.ply"}},
+    {"meadow.fld", LINEUP_SOLO, {"Trickster.ply"}, {"Ace.ply"}},
+    {"ice.fld", LINEUP_SOLO, {"Wall.ply"}, {"Veteran.ply"}},
+    {"meadow.fld", LINEUP_SOLO, {"Blocker.ply"}, {"Rookie.ply"}},
+    {"ice.fld", LINEUP_SOLO, {"Dasher.ply"}, {"Sniper.ply"}},
+    {"meadow.fld", LINEUP_SOLO, {"Ace.ply"}, {"Trickster.ply"}},
+    {"meadow.fld", LINEUP_HUMAN_SOLO, {"Player1.ply"}, {"Wall.ply"}},
+    {"ice.fld", LINEUP_SOLO, {"Veteran.ply"}, {"Dasher.ply"}},
 };
 const size_t kShortRows = 4;
+
+// The default players of the team line-ups run alone.
+const TableRow kTeamDefaults[] = {
+    {"ice.fld", LINEUP_PAIR, {"Rookie.ply", "Blocker.ply"}, {"Sniper.ply", "Dasher.ply"}},
+    {"meadow.fld", LINEUP_PAIR, {"Veteran.ply", "Wall.ply"}, {"Trickster.ply", "Ace.ply"}},
+    {"ice.fld", LINEUP_TRIO, {"Rookie.ply", "Blocker.ply", "Wall.ply"}, {"Sniper.ply", "Dasher.ply", "Ace.ply"}},
+    {"meadow.fld", LINEUP_TRIO, {"Veteran.ply", "Trickster.ply", "Ace.ply"},
+     {"Rookie.ply", "Blocker.ply", "Dasher.ply"}},
+    {"ice.fld", LINEUP_HUMAN_PAIR, {"Player1.ply", "Veteran.ply"}, {"Trickster.ply", "Wall.ply"}},
+    {"meadow.fld", LINEUP_HUMAN_PAIR, {"Player1.ply", "Ace.ply"}, {"Sniper.ply", "Blocker.ply"}},
+    {"ice.fld", LINEUP_HUMAN_TRIO, {"Player1.ply", "Ace.ply", "Veteran.ply"}, {"Rookie.ply", "Dasher.ply", "Wall.ply"}},
+    {"meadow.fld", LINEUP_HUMAN_TRIO, {"Player1.ply", "Blocker.ply", "Sniper.ply"},
+     {"Trickster.ply", "Veteran.ply", "Dasher.ply"}},
+};
+
+// The default players of a line-up run alone: the first row of it.
+const TableRow* FirstRow(Lineup lineup) {
+    for (const TableRow& row : kTable) {
+        if (row.lineup == lineup) return &row;
+    }
+    for (const TableRow& row : kTeamDefaults) {
+        if (row.lineup == lineup) return &row;
+    }
+    return nullptr;
+}
 
 int Usage() {
     fprintf(stderr,
@@ -69,7 +99,8 @@ bool ParseTicks(const char* text, uint32_t* ticks) {
 
 int RunTable(const std::string& dataDir, uint32_t ticks, bool shortTable, bool check) {
     const size_t rows = shortTable ? kShortRows : sizeof kTable / sizeof kTable[0];
-    uint32_t goals[2] = {0, 0}, changes = 0, failures = 0;
+    uint32_t goals[2] = {0, 0}, changes = 0, failures = 0, swaps = 0;
+    int32_t completed = 0;
     uint64_t held = 0, played = 0;
     uint32_t longestStuck = 0, longestHold = 0;
     for (size_t i = 0; i < rows; ++i) {
@@ -88,6 +119,8 @@ int RunTable(const std::string& dataDir, uint32_t ticks, bool shortTable, bool c
         goals[0] += f.score[0];
         goals[1] += f.score[1];
         changes += f.changes;
+        swaps += f.swaps;
+        completed += TeamPassesMade(f, 1) + TeamPassesMade(f, 2);
         held += f.heldTicks;
         played += f.ticks;
         for (const SkateFigures& s : f.skates) {
@@ -95,10 +128,10 @@ int RunTable(const std::string& dataDir, uint32_t ticks, bool shortTable, bool c
             if (s.longestHold > longestHold) longestHold = s.longestHold;
         }
     }
-    printf("totals: %zu matches, goals %u:%u, ball held %.0f%%, changes %u, longest stuck %.1fs, longest hold %.1fs, "
-           "%u failing\n",
-           rows, goals[0], goals[1], played ? 100.0 * held / played : 0.0, changes, longestStuck / 60.0,
-           longestHold / 60.0, failures);
+    printf("totals: %zu matches, goals %u:%u, ball held %.0f%%, changes %u, completed passes %d, role swaps %u, "
+           "longest stuck %.1fs, longest hold %.1fs, %u failing\n",
+           rows, goals[0], goals[1], played ? 100.0 * held / played : 0.0, changes, completed, swaps,
+           longestStuck / 60.0, longestHold / 60.0, failures);
     return check && failures ? 3 : 0;
 }
 
@@ -147,12 +180,17 @@ int main(int argc, char** argv) {
         plan.field = args[1];
         size_t next = 3;
         if (args.size() > next && ParseTicks(args[next].c_str(), &plan.ticks)) ++next;
-        if (plan.lineup == LINEUP_SOLO) {
-            plan.team1 = args.size() > next ? args[next++] : "Rookie.ply";
-            plan.team2 = args.size() > next ? args[next++] : "Blocker.ply";
-        } else {
-            plan.team1 = "Player1.ply";
-            plan.team2 = args.size() > next ? args[next++] : "Veteran.ply";
+        // Player files after the ticks replace the defaults in start order,
+        // team 1 first; the human's (team 1's first in a human- line-up)
+        // is always Player1.ply.
+        const TableRow* row = FirstRow(plan.lineup);
+        plan.team1 = row->team1;
+        plan.team2 = row->team2;
+        std::vector<std::string*> seats;
+        for (size_t i = LineupHasHuman(plan.lineup) ? 1 : 0; i < plan.team1.size(); ++i) seats.push_back(&plan.team1[i]);
+        for (std::string& p : plan.team2) seats.push_back(&p);
+        for (std::string* seat : seats) {
+            if (args.size() > next) *seat = args[next++];
         }
         if (args.size() > next) return Usage();
         MatchFigures f;
@@ -161,6 +199,7 @@ int main(int argc, char** argv) {
         } else {
             const PlayCriteria c = CheckPlay(plan, f);
             printf("%s%s%s\n", MatchLine(plan, f).c_str(), c.failed ? "  FAILS: " : "", c.why.c_str());
+            printf("time per state:\n%s", StateTimes(f).c_str());
         }
     }
     CloseDebugLog();

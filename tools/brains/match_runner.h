@@ -1,8 +1,10 @@
 // One headless match of computer players in the sandbox world: the ball and
 // a line-up's skates on a field of a data set, run tick by tick on a driven
-// clock with the chatter fired each frame, and the figures that say whether
-// it was a game: goals, possession, changes, shots, passes, chatter and how
-// long any skate was stuck, upside down or holding the ball.
+// clock through the game's own tick, with the chatter fired each frame, and
+// the figures that say whether it was a game: goals, possession, changes,
+// shots, passes and completed passes, role swaps, chatter, each skate's time
+// per state and how long any skate was stuck, upside down or holding the
+// ball.
 #ifndef TOOLS_BRAINS_MATCH_RUNNER_H
 #define TOOLS_BRAINS_MATCH_RUNNER_H
 
@@ -13,14 +15,24 @@
 enum Lineup {
     LINEUP_SOLO,        // two solo brains, linked to each other
     LINEUP_HUMAN_SOLO,  // the local human skate on the autopilot against a solo brain
+    LINEUP_PAIR,        // lead and support against lead and support
+    LINEUP_TRIO,        // captain and two supports on each side
+    LINEUP_HUMAN_PAIR,  // the human and its pair teammate against a lead and support
+    LINEUP_HUMAN_TRIO,  // the human and two trio teammates against a captain and two supports
 };
+
+// Skates a side of the line-up, and whether team 1's first is the human.
+int LineupSize(Lineup lineup);
+bool LineupHasHuman(Lineup lineup);
 
 struct MatchSpec {
     std::string field;   // a file of DATADIR\Fields
     Lineup lineup = LINEUP_SOLO;
     uint32_t ticks = 18000;  // five minutes at 60 per second
-    std::string team1;   // player file: computer folder, or the human's for human-solo
-    std::string team2;
+    // Player files of each side in start order: the computer folder, the
+    // human's for team 1's first in the human- line-ups.
+    std::vector<std::string> team1;
+    std::vector<std::string> team2;
     uint32_t traceEvery = 0;  // print the skates every so many ticks; 0 never
     std::string mapFile;      // a top view with the tracks; empty none
 };
@@ -32,7 +44,9 @@ struct SkateFigures {
     uint32_t longestHold = 0;   // ticks
     uint32_t longestStuck = 0;  // ticks thrusting while moving less than 50.0 in 5 s
     uint32_t longestUpsideDown = 0;
-    int32_t shots = 0, passes = 0, goals = 0;
+    int32_t shots = 0, passes = 0, passesMade = 0, goals = 0;
+    bool brain = false;
+    uint32_t stateTicks[27] = {};  // ticks in each state word 0 .. 26
 };
 
 struct MatchFigures {
@@ -41,6 +55,7 @@ struct MatchFigures {
     uint32_t heldTicks = 0;       // some skate held the ball
     uint32_t teamHeld[2] = {0, 0};
     uint32_t changes = 0;         // the holder changed
+    uint32_t swaps = 0;           // a lead or captain handed its role over
     uint32_t chatter = 0;         // chatter lines shown
     std::vector<SkateFigures> skates;
 };
@@ -59,7 +74,10 @@ bool ParseLineup(const char* name, Lineup* lineup);
 // a skate cannot be made.
 bool RunMatch(const std::string& dataDir, const MatchSpec& plan, MatchFigures* figures);
 
-// The one-line summary of a match.
+// The one-line summary of a match, and the time per state of its skates.
 std::string MatchLine(const MatchSpec& plan, const MatchFigures& figures);
+std::string StateTimes(const MatchFigures& figures);
+// Completed passes of a team (1 or 2).
+int32_t TeamPassesMade(const MatchFigures& figures, uint16_t team);
 
 #endif
