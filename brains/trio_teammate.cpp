@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <initializer_list>
 
-#include "match/hud_seams.h"
+#include "match/hud.h"
 #include "match/player_file.h"
 #include "match/ship_state.h"
 #include "match/skate.h"

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "match/ball.h"
-#include "match/hud_seams.h"
+#include "match/hud.h"
 #include "tests/brains/team_fixture.h"
 
 namespace {
