@@ -21,6 +21,10 @@ constexpr int32_t kAddrChars = 80;              // serverName, directAddr
 constexpr int32_t kSessionQueueSize = 10000;    // control and notice queues
 constexpr uint32_t kAdvertiseRenewTicks = 3600;
 constexpr int32_t kDatagramsPerDrain = 256;     // one drain's bound
+constexpr uint32_t kJoinWaitTicks = 421;        // the joiner's whole wait
+constexpr uint32_t kJoinResendTicks = 60;       // resend after more than this
+constexpr int32_t kMaxJoinSends = 8;            // sends that fit in one wait
+constexpr int32_t kMasterReadBufSize = 32768;
 
 // The address a session calls its own among a host's addresses (network
 // order): the first that is not loopback, loopback only when there is no
@@ -35,6 +39,7 @@ class CTcpIpSession : public CSession {
 public:
     CTcpIpSession();
 
+    int16_t canAddPlayer(char* joinMsg) override;
     int16_t getNewPlayer(CPlayer** out) override;
     ~CTcpIpSession() override;
     int16_t openGS(void* hInst) override;
@@ -43,6 +48,11 @@ public:
     int16_t primeNet() override;
     int16_t startGame() override;
     int16_t setGameType(const char* gameType) override;
+
+    // Creates a game (master NULL) or joins the game of `master` (a game-list
+    // entry in server mode; not read in direct mode), waiting for the answer.
+    int16_t newGame(void* controlCallBack, void* allowPlayerProc, CPlayer* master, const char* name,
+                    message* initMsg);
 
     int16_t setInternetParam(const char* serverName, const char* directAddr, int16_t netType);
     int16_t initWinOverhead(void* hInst);
@@ -80,6 +90,13 @@ protected:
     // The control pass of the pump over the records in the control queue.
     int16_t controlPass();
     int16_t drainUdp(int16_t socket);
+    // The master's side of a join request taken into controlMsg.
+    void answerJoin();
+    // canAddPlayer's decision and the player a repeated request matched.
+    int16_t judgeJoin(const JoinRequestBody& req, CPlayer** matched);
+    int16_t sendJoinAnswer(const ab& to, int32_t total);
+    int16_t joinFailed(int16_t code);
+    int16_t waitForJoin(CGame* game, CPlayer* master, const char* name);
     CTcpConnection* findStreamConnection(uint32_t socket);
 
     char controlMsg[kControlScratchSize];
