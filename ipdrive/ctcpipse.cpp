@@ -5,6 +5,7 @@
 #include <new>
 
 #include "ipdrive/cgame.h"
+#include "ipdrive/cipadcon.h"
 #include "ipdrive/clock.h"
 #include "ipdrive/cplayer.h"
 #include "ipdrive/ctcpconn.h"
@@ -180,6 +181,15 @@ int16_t CTcpIpSession::initTcpIp()
         if (sockio::hostAddresses(server, &found, 1, &n) != 0 || n == 0) return fail(-206);
     }
     serverAddr = found;
+
+    connectionInit init;
+    std::memset(&init, 0, sizeof(init));
+    init.advertise.connectionType = kLosslessType;
+    init.advertise.serverAddr.ipAddr = serverAddr;
+    init.advertise.serverAddr.port = netPort(kGameServerPort);
+    init.advertise.hWnd = hNetWnd;
+    adConnection = new (std::nothrow) CTcpIpAdvertConnection(init, this, sockio::kNoSocket);
+    if (adConnection == nullptr) return fail(-13);
     return 0;
 }
 
@@ -204,6 +214,8 @@ int16_t CTcpIpSession::openGS(void* hInst)
     if (initWinOverhead(hInst) != 0) return -208;
     const int16_t started = initTcpIp();
     if (started != 0) {
+        delete adConnection;
+        adConnection = nullptr;
         shutDownUdp();
         shutdownWinOverhead();
         return started;
@@ -258,7 +270,8 @@ int16_t CTcpIpSession::startGame()
 int16_t CTcpIpSession::quitGame()
 {
     if (netGame == nullptr) return -37;
-    if (inGame == 0 && amMaster && lastAdTick != 0) {
+    // Whoever advertises, the game it announced ends here.
+    if (lastAdTick != 0) {
         deAdvertiseGame();
         lastAdTick = 0;
     }
@@ -556,6 +569,99 @@ void CTcpIpSession::answerJoin()
         }
     }
     sendJoinAnswer(req.addr, buildJoinRefused(controlMsg, kControlScratchSize, code, getNetTicks()));
+}
+
+// ---- The game server ----
+
+int16_t CTcpIpSession::listGames(CPlayer** theMasters)
+{
+    *theMasters = nullptr;
+    if (gameType[0] == 0) return -34;
+    if (suppressPrimenet) return -33;
+    if (adConnection == nullptr) return -35;
+    suppressPrimenet = 1;
+    connectionInit init;
+    std::memset(&init, 0, sizeof(init));
+    int16_t r = adConnection->cliSetup(init);
+    if (r != 0) {
+        suppressPrimenet = 0;
+        return r;
+    }
+    char type[kGameTypeChars + 1];
+    copyGameType(type);
+    adServerRequest* req = reinterpret_cast<adServerRequest*>(controlMsg);
+    buildServerRequest(req, kListGamesRequest, static_cast<uint16_t>(UdpSocket), udpPort, "", type,
+                       getNetTicks());
+    r = adConnection->sendBytes(controlMsg, static_cast<int32_t>(sizeof(adServerRequest)));
+    if (r == 0) r = adConnection->getList(theMasters);
+    suppressPrimenet = 0;
+    const int16_t closed = adConnection->closeSocket();
+    return r != 0 ? r : closed;
+}
+
+void CTcpIpSession::announcedAs(char* name100, char* type13)
+{
+    // Without a game (or its player) the name sent is empty.
+    CPlayer* local = netGame ? netGame->getLocalPlayer() : nullptr;
+    if (local == nullptr || local->getPlayerName(name100, 100) != 0) name100[0] = 0;
+    name100[kPlayerNameChars] = 0;
+    copyGameType(type13);
+}
+
+int16_t CTcpIpSession::deAdvertiseGame()
+{
+    if (lastAdTick == 0) return -34;
+    if (suppressPrimenet) return -33;
+    if (adConnection == nullptr) {
+        lastAdTick = 0;
+        return -35;
+    }
+    suppressPrimenet = 1;
+    connectionInit init;
+    std::memset(&init, 0, sizeof(init));
+    if (adConnection->cliSetup(init) != 0) {
+        lastAdTick = 0;
+        suppressPrimenet = 0;
+        return -35;
+    }
+    char name[100];
+    char type[kGameTypeChars + 1];
+    announcedAs(name, type);
+    adServerRequest* req = reinterpret_cast<adServerRequest*>(controlMsg);
+    buildServerRequest(req, kDeAdvertise, kNoPID, udpPort, name, type, getNetTicks());
+    adConnection->sendBytes(controlMsg, static_cast<int32_t>(sizeof(adServerRequest)));
+    lastAdTick = 0;
+    suppressPrimenet = 0;
+    return adConnection->closeSocket();
+}
+
+int16_t CTcpIpSession::advertiseGame()
+{
+    if (gameType[0] == 0) return -34;
+    if (suppressPrimenet) return -33;
+    if (lastAdTick == 0) {
+        const uint32_t now = getLocalTicks();
+        lastAdTick = now != 0 ? now : 1; // 0 reads as not advertising
+    }
+    // The announcement reaches the server now and with every renewal; the
+    // game stays armed when the server cannot be reached.
+    if (adConnection == nullptr) return -35;
+    suppressPrimenet = 1;
+    connectionInit init;
+    std::memset(&init, 0, sizeof(init));
+    if (adConnection->cliSetup(init) != 0) {
+        suppressPrimenet = 0;
+        return -35;
+    }
+    char name[100];
+    char type[kGameTypeChars + 1];
+    announcedAs(name, type);
+    adServerRequest req;
+    adConnection->createAdMessage(&req, name, type, kAdvertise, udpPort);
+    const int16_t r = adConnection->advertise(&req);
+    suppressPrimenet = 0;
+    const int16_t closed = adConnection->closeSocket();
+    return r != 0 ? r : closed;
 }
 
 // ---- Routing and the pump ----

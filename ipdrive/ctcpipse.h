@@ -12,6 +12,7 @@
 #include "ipdrive/wire.h"
 
 class CTcpConnection;
+class CTcpIpAdvertConnection;
 
 // The game server's address when the host names none.
 constexpr char defaultServerAddress[] = "127.0.0.1";
@@ -39,6 +40,8 @@ class CTcpIpSession : public CSession {
 public:
     CTcpIpSession();
 
+    int16_t advertiseGame() override;
+    int16_t deAdvertiseGame() override;
     int16_t canAddPlayer(char* joinMsg) override;
     int16_t getNewPlayer(CPlayer** out) override;
     ~CTcpIpSession() override;
@@ -53,6 +56,13 @@ public:
     // entry in server mode; not read in direct mode), waiting for the answer.
     int16_t newGame(void* controlCallBack, void* allowPlayerProc, CPlayer* master, const char* name,
                     message* initMsg);
+
+    // The games of this game type that the server lists: *theMasters the
+    // first entry of a new game list, NULL when there is none.
+    using CSession::listGames;
+    int16_t listGames(CPlayer** theMasters);
+    CTcpIpAdvertConnection* getAdConnection() const { return adConnection; }
+    uint32_t getLastAdTick() const { return lastAdTick; }
 
     int16_t setInternetParam(const char* serverName, const char* directAddr, int16_t netType);
     int16_t initWinOverhead(void* hInst);
@@ -96,6 +106,9 @@ protected:
     int16_t judgeJoin(const JoinRequestBody& req, CPlayer** matched);
     int16_t sendJoinAnswer(const ab& to, int32_t total);
     int16_t joinFailed(int16_t code);
+    // The local name (empty without a game) and the game type, as a request
+    // to the server carries them.
+    void announcedAs(char* name100, char* type13);
     int16_t waitForJoin(CGame* game, CPlayer* master, const char* name);
     CTcpConnection* findStreamConnection(uint32_t socket);
 
@@ -107,7 +120,7 @@ protected:
     int16_t TcpSocket;                  // never opened
     int16_t UdpSocket;
     int32_t localNetConfig;             // not used
-    CConnection* adConnection;          // the game-server client, made with its own class
+    CTcpIpAdvertConnection* adConnection; // the game-server client
     uint32_t lastAdTick;                // 0: not advertising
     uint32_t sessionAddr;
     uint16_t tcpPort;                   // not used
