@@ -18,7 +18,9 @@ CPlayer::CPlayer()
 {
 }
 
-CPlayer::~CPlayer()
+CPlayer::~CPlayer() { closeConnections(); }
+
+void CPlayer::closeConnections()
 {
     CConnection* c = connectHead;
     while (c != nullptr) {

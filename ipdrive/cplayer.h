@@ -34,6 +34,8 @@ public:
     int16_t getConnectionOtherCID(int32_t cid, CConnection** out);
     int16_t linkConnection(CConnection* toLink);
     int16_t unLinkConnection(CConnection* toUnLink);
+    // Destroys every connection of the player (its sockets close now).
+    void closeConnections();
 
     int32_t getPID() const { return PID; }
     void setPID(int32_t pid) { PID = pid; }

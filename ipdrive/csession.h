@@ -60,6 +60,8 @@ public:
     CGame* getCurrentGame() const { return netGame; }
     CConnection* getVarEnd() const { return control; }
     int16_t amIMaster() const { return amMaster; }
+    void setMaster(int16_t master) { amMaster = master; }
+    int16_t createdGame() const { return inGame; }
     void setGameId(int16_t id) { gameId = id; }
     int16_t getGameId() const { return gameId; }
     void processQGetMsg(message* msg);

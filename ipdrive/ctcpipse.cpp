@@ -1,9 +1,11 @@
 #include "ipdrive/ctcpipse.h"
 
+#include <cstdio>
 #include <cstring>
 #include <new>
 
 #include "ipdrive/cgame.h"
+#include "ipdrive/cipadcon.h"
 #include "ipdrive/clock.h"
 #include "ipdrive/cplayer.h"
 #include "ipdrive/ctcpconn.h"
@@ -179,6 +181,15 @@ int16_t CTcpIpSession::initTcpIp()
         if (sockio::hostAddresses(server, &found, 1, &n) != 0 || n == 0) return fail(-206);
     }
     serverAddr = found;
+
+    connectionInit init;
+    std::memset(&init, 0, sizeof(init));
+    init.advertise.connectionType = kLosslessType;
+    init.advertise.serverAddr.ipAddr = serverAddr;
+    init.advertise.serverAddr.port = netPort(kGameServerPort);
+    init.advertise.hWnd = hNetWnd;
+    adConnection = new (std::nothrow) CTcpIpAdvertConnection(init, this, sockio::kNoSocket);
+    if (adConnection == nullptr) return fail(-13);
     return 0;
 }
 
@@ -203,6 +214,8 @@ int16_t CTcpIpSession::openGS(void* hInst)
     if (initWinOverhead(hInst) != 0) return -208;
     const int16_t started = initTcpIp();
     if (started != 0) {
+        delete adConnection;
+        adConnection = nullptr;
         shutDownUdp();
         shutdownWinOverhead();
         return started;
@@ -257,13 +270,398 @@ int16_t CTcpIpSession::startGame()
 int16_t CTcpIpSession::quitGame()
 {
     if (netGame == nullptr) return -37;
-    if (inGame == 0 && amMaster && lastAdTick != 0) {
+    // Whoever advertises, the game it announced ends here.
+    if (lastAdTick != 0) {
         deAdvertiseGame();
         lastAdTick = 0;
     }
     delete netGame;
     netGame = nullptr;
     return 0;
+}
+
+// ---- Games: creating, joining and admitting ----
+
+namespace {
+
+// The first 20 characters of a name, terminated.
+void nameOf(const char* name, char* out21)
+{
+    copyName(out21, name ? name : "", kPlayerNameChars, kPlayerNameChars);
+}
+
+bool sameAddr(const ab& a, const ab& b) { return a.ipAddr == b.ipAddr && a.port == b.port; }
+
+ab addrOf(CPlayer* p)
+{
+    ab a{};
+    int32_t size = 0;
+    p->getAddr(reinterpret_cast<char*>(&a), &size);
+    return a;
+}
+
+// Both default connections of `p`, sticky; false when either cannot be made.
+bool makeDefaultConnections(CPlayer* p, int32_t readBufSize)
+{
+    connectionInit init;
+    std::memset(&init, 0, sizeof(init));
+    init.lossy.connectionType = CSession::kLossyType;
+    init.lossy.toWho = p;
+    CConnection* lossy = nullptr;
+    if (p->newConnection(init, &lossy) != 0) return false;
+    lossy->setSticky(1);
+    p->setDefaultLossy(lossy);
+    std::memset(&init, 0, sizeof(init));
+    init.lossless.connectionType = CSession::kLosslessType;
+    init.lossless.toWho = p;
+    init.lossless.readBufSize = readBufSize;
+    CConnection* lossless = nullptr;
+    if (p->newConnection(init, &lossless) != 0) {
+        static_cast<CTcpIpPlayer*>(p)->disposeConnectionNoPrejudice(lossy);
+        return false;
+    }
+    lossless->setSticky(1);
+    p->setDefaultLossless(lossless);
+    return true;
+}
+
+} // namespace
+
+int16_t CTcpIpSession::joinFailed(int16_t code)
+{
+    delete netGame;
+    netGame = nullptr;
+    suppressPrimenet = 0;
+    return code;
+}
+
+int16_t CTcpIpSession::newGame(void*, void* allowProc, CPlayer* master, const char* name, message*)
+{
+    if (netGame != nullptr) return -36;
+    if (validateName(name ? name : "") != 0) return -24;
+    allowPlayerProc = allowProc;
+    char ownName[kPlayerNameChars + 1];
+    nameOf(name, ownName);
+
+    CGame* game = getMeADamnedGame(this);
+    if (game == nullptr) return -13;
+    CPlayer* local = nullptr;
+    if (getNewPlayer(&local) != 0 || local == nullptr) {
+        delete game;
+        return -13;
+    }
+    local->setPlayerName(ownName);
+    const ab own{sessionAddr, udpPort};
+    local->setAddr(reinterpret_cast<const char*>(&own));
+    local->setNetGame(game);
+    game->setLocalPlayer(local);
+
+    if (master == nullptr) {
+        local->setPID(0);
+        netGame = game;
+        inGame = 1;
+        amMaster = 1;
+        game->setState(CGame::kInGame);
+        return 0;
+    }
+
+    CPlayer* head = nullptr;
+    if (getNewPlayer(&head) != 0 || head == nullptr) {
+        delete game;
+        return -13;
+    }
+    if (direct) {
+        uint32_t found = 0;
+        int32_t n = 0;
+        const bool resolved = isNumericAddr(directAddr)
+                                  ? parseDottedAddr(directAddr, &found)
+                                  : sockio::hostAddresses(directAddr, &found, 1, &n) == 0 && n > 0;
+        if (!resolved) {
+            delete head;
+            delete game;
+            return -205;
+        }
+        const ab to{found, netPort(kDirectUdpPort)};
+        head->setAddr(reinterpret_cast<const char*>(&to));
+    } else {
+        // Only the name and the address of the list entry are the master's.
+        char entryName[100];
+        if (master->getPlayerName(entryName, sizeof(entryName)) != 0) entryName[0] = 0;
+        char kept[kPlayerNameChars + 1];
+        nameOf(entryName, kept);
+        head->setPlayerName(kept);
+        const ab to = addrOf(master);
+        head->setAddr(reinterpret_cast<const char*>(&to));
+    }
+    game->addPlayer(head);
+    netGame = game;
+    return waitForJoin(game, head, ownName);
+}
+
+int16_t CTcpIpSession::waitForJoin(CGame* game, CPlayer* master, const char* name)
+{
+    CUdpConnection* ctl = static_cast<CUdpConnection*>(control);
+    if (ctl == nullptr) return joinFailed(-25);
+    ctl->aimAt(addrOf(master));
+    const ab own{sessionAddr, udpPort};
+    uint32_t stamps[kMaxJoinSends];
+    int32_t sends = 0;
+    auto sendRequest = [&]() -> bool {
+        const uint32_t now = getLocalTicks();
+        const int32_t total = buildJoinRequest(controlMsg, kControlScratchSize, name, own, now);
+        pseudoMessage* head = reinterpret_cast<pseudoMessage*>(controlMsg);
+        if (total < 0 || ctl->sendData(&head->header, total - 6, 1) != 0) return false;
+        stamps[sends % kMaxJoinSends] = now;
+        ++sends;
+        return true;
+    };
+    suppressPrimenet = 1;
+    if (!sendRequest()) return joinFailed(-25);
+    const uint32_t first = getLocalTicks();
+    uint32_t lastSend = first;
+    char buf[SINGLEPACKETSIZE];
+    while (getLocalTicks() - first < kJoinWaitTicks) {
+        if (getLocalTicks() - lastSend > kJoinResendTicks) {
+            sendRequest();
+            lastSend = getLocalTicks();
+            sockio::debugText("Sent Can I Join");
+        }
+        newGameDelay();
+        int32_t got = 0;
+        const int32_t err = sockio::recvFrom(UdpSocket, buf, SINGLEPACKETSIZE, &got);
+        // A reset reports an earlier send that found no listener yet, and an
+        // oversized datagram is nobody's answer: neither ends the wait.
+        if (err == sockio::kWouldBlock || err == sockio::kConnReset || err == sockio::kMessageSize)
+            continue;
+        if (err != 0) return joinFailed(static_cast<int16_t>(9000 - err));
+        if (checkDatagram(buf, got) != 0) continue;
+        dummyMessage h;
+        std::memcpy(&h, buf, sizeof(h));
+        const char* body = buf + kHeaderSize;
+        const int32_t size = h.userMessage.messageSize;
+        if (h.netMsg.classType == kConnectionClosed) return joinFailed(-31);
+        if (h.netMsg.classType == kJoinRefused) {
+            int16_t code = -28;
+            readBody16(body, size, &code);
+            return joinFailed(code < 0 ? code : int16_t(-28));
+        }
+        if (h.netMsg.classType != kJoinAccepted) {
+            processMessage(buf, got);
+            continue;
+        }
+        JoinAcceptedBody ack;
+        if (readJoinAccepted(body, size, &ack) != 0) continue;
+        bool ours = false;
+        for (int32_t i = 0; i < sends && i < kMaxJoinSends; ++i) ours = ours || stamps[i] == ack.sendTick;
+        if (!ours) continue; // an answer to somebody else's wait
+        sockio::debugText("Recv Yes I Can");
+        master->setPID(ack.myPID);
+        game->getLocalPlayer()->setPID(ack.yourPID);
+        master->setPlayerName(ack.masterName);
+        const uint32_t roundTrip = getLocalTicks() - ack.sendTick;
+        netTickSync = h.netMsg.sentTimeStamp + roundTrip / 2u - getLocalTicks();
+        if (!makeDefaultConnections(master, kMasterReadBufSize)) return joinFailed(-13);
+        suppressPrimenet = 0;
+        game->setState(CGame::kJoiningGame);
+        inGame = 0;
+        amMaster = 0;
+        return 0;
+    }
+    return joinFailed(-31);
+}
+
+int16_t CTcpIpSession::judgeJoin(const JoinRequestBody& req, CPlayer** matched)
+{
+    *matched = nullptr;
+    if (!direct && lastAdTick == 0) return -11;
+    // Names are compared in the cleaned form that getPlayerName keeps.
+    char wanted[kPlayerNameChars + 1];
+    std::memcpy(wanted, req.name, sizeof(wanted));
+    CGame::stripBadChars(wanted, static_cast<int32_t>(std::strlen(wanted)));
+    auto sameName = [&wanted](CPlayer* p) {
+        char held[100];
+        return p->getPlayerName(held, sizeof(held)) == 0 && std::strcmp(held, wanted) == 0;
+    };
+    if (CPlayer* adding = netGame->getAddingPlayer()) {
+        if (sameName(adding) && sameAddr(addrOf(adding), req.addr)) {
+            *matched = adding;
+            return -8;
+        }
+        return -10;
+    }
+    for (CPlayer* p = netGame->getPlayerHead(); p != nullptr; p = p->tail) {
+        if (!sameName(p)) continue;
+        if (!sameAddr(addrOf(p), req.addr)) return -9;
+        *matched = p;
+        return -8;
+    }
+    return 0;
+}
+
+int16_t CTcpIpSession::canAddPlayer(char* joinMsg)
+{
+    if (joinMsg == nullptr || netGame == nullptr) return -28;
+    const pseudoMessage* head = reinterpret_cast<const pseudoMessage*>(joinMsg);
+    JoinRequestBody req;
+    if (readJoinRequest(messageData(joinMsg), head->header.userMessage.messageSize, &req) != 0)
+        return -28;
+    CPlayer* matched = nullptr;
+    return judgeJoin(req, &matched);
+}
+
+int16_t CTcpIpSession::sendJoinAnswer(const ab& to, int32_t total)
+{
+    CUdpConnection* ctl = static_cast<CUdpConnection*>(control);
+    if (ctl == nullptr || total < 0) return -1;
+    ctl->aimAt(to);
+    pseudoMessage* head = reinterpret_cast<pseudoMessage*>(controlMsg);
+    return ctl->sendData(&head->header, total - 6, 1);
+}
+
+void CTcpIpSession::answerJoin()
+{
+    const pseudoMessage* head = reinterpret_cast<const pseudoMessage*>(controlMsg);
+    JoinRequestBody req;
+    if (readJoinRequest(messageData(controlMsg), head->header.userMessage.messageSize, &req) != 0) return;
+    // Only the master of a running game speaks for it.
+    if (!amMaster || netGame->getState() != CGame::kInGame) return;
+    const uint32_t requestStamp = head->header.netMsg.sentTimeStamp;
+    CPlayer* matched = nullptr;
+    int16_t code = judgeJoin(req, &matched);
+    CPlayer* local = netGame->getLocalPlayer();
+    char masterName[100];
+    if (local == nullptr || local->getPlayerName(masterName, sizeof(masterName)) != 0) masterName[0] = 0;
+    masterName[kPlayerNameChars] = 0;
+
+    if (code == -8) {
+        sockio::debugText("Recv Dup Join Request");
+        sendJoinAnswer(req.addr, buildJoinAccepted(controlMsg, kControlScratchSize, local->getPID(),
+                                                   matched->getPID(), requestStamp, masterName,
+                                                   getNetTicks()));
+        return;
+    }
+    if (code == 0) {
+        CPlayer* joiner = nullptr;
+        if (getNewPlayer(&joiner) != 0 || joiner == nullptr) {
+            code = -28;
+        } else {
+            // Above every PID of the game, whatever this process counted.
+            const int32_t top = netGame->highestPID();
+            if (joiner->getPID() <= top) joiner->setPID(top + 1);
+            joiner->setPlayerName(req.name);
+            joiner->setAddr(reinterpret_cast<const char*>(&req.addr));
+            joiner->setNetGame(netGame);
+            if (!makeDefaultConnections(joiner, kMasterReadBufSize)) {
+                delete joiner;
+                code = -28;
+            } else {
+                sendJoinAnswer(req.addr, buildJoinAccepted(controlMsg, kControlScratchSize,
+                                                           local->getPID(), joiner->getPID(),
+                                                           requestStamp, masterName, getNetTicks()));
+                netGame->setAddingPlayer(joiner);
+                netGame->setPlayerAddedTime(getLocalTicks());
+                netGame->setHaveSentAddPlayer(0);
+                char line[64];
+                std::snprintf(line, sizeof(line), "Join Allowed from player: %s", req.name);
+                sockio::debugText(line);
+                return;
+            }
+        }
+    }
+    sendJoinAnswer(req.addr, buildJoinRefused(controlMsg, kControlScratchSize, code, getNetTicks()));
+}
+
+// ---- The game server ----
+
+int16_t CTcpIpSession::listGames(CPlayer** theMasters)
+{
+    *theMasters = nullptr;
+    if (gameType[0] == 0) return -34;
+    if (suppressPrimenet) return -33;
+    if (adConnection == nullptr) return -35;
+    suppressPrimenet = 1;
+    connectionInit init;
+    std::memset(&init, 0, sizeof(init));
+    int16_t r = adConnection->cliSetup(init);
+    if (r != 0) {
+        suppressPrimenet = 0;
+        return r;
+    }
+    char type[kGameTypeChars + 1];
+    copyGameType(type);
+    adServerRequest* req = reinterpret_cast<adServerRequest*>(controlMsg);
+    buildServerRequest(req, kListGamesRequest, static_cast<uint16_t>(UdpSocket), udpPort, "", type,
+                       getNetTicks());
+    r = adConnection->sendBytes(controlMsg, static_cast<int32_t>(sizeof(adServerRequest)));
+    if (r == 0) r = adConnection->getList(theMasters);
+    suppressPrimenet = 0;
+    const int16_t closed = adConnection->closeSocket();
+    return r != 0 ? r : closed;
+}
+
+void CTcpIpSession::announcedAs(char* name100, char* type13)
+{
+    // Without a game (or its player) the name sent is empty.
+    CPlayer* local = netGame ? netGame->getLocalPlayer() : nullptr;
+    if (local == nullptr || local->getPlayerName(name100, 100) != 0) name100[0] = 0;
+    name100[kPlayerNameChars] = 0;
+    copyGameType(type13);
+}
+
+int16_t CTcpIpSession::deAdvertiseGame()
+{
+    if (lastAdTick == 0) return -34;
+    if (suppressPrimenet) return -33;
+    if (adConnection == nullptr) {
+        lastAdTick = 0;
+        return -35;
+    }
+    suppressPrimenet = 1;
+    connectionInit init;
+    std::memset(&init, 0, sizeof(init));
+    if (adConnection->cliSetup(init) != 0) {
+        lastAdTick = 0;
+        suppressPrimenet = 0;
+        return -35;
+    }
+    char name[100];
+    char type[kGameTypeChars + 1];
+    announcedAs(name, type);
+    adServerRequest* req = reinterpret_cast<adServerRequest*>(controlMsg);
+    buildServerRequest(req, kDeAdvertise, kNoPID, udpPort, name, type, getNetTicks());
+    adConnection->sendBytes(controlMsg, static_cast<int32_t>(sizeof(adServerRequest)));
+    lastAdTick = 0;
+    suppressPrimenet = 0;
+    return adConnection->closeSocket();
+}
+
+int16_t CTcpIpSession::advertiseGame()
+{
+    if (gameType[0] == 0) return -34;
+    if (suppressPrimenet) return -33;
+    if (lastAdTick == 0) {
+        const uint32_t now = getLocalTicks();
+        lastAdTick = now != 0 ? now : 1; // 0 reads as not advertising
+    }
+    // The announcement reaches the server now and with every renewal; the
+    // game stays armed when the server cannot be reached.
+    if (adConnection == nullptr) return -35;
+    suppressPrimenet = 1;
+    connectionInit init;
+    std::memset(&init, 0, sizeof(init));
+    if (adConnection->cliSetup(init) != 0) {
+        suppressPrimenet = 0;
+        return -35;
+    }
+    char name[100];
+    char type[kGameTypeChars + 1];
+    announcedAs(name, type);
+    adServerRequest req;
+    adConnection->createAdMessage(&req, name, type, kAdvertise, udpPort);
+    const int16_t r = adConnection->advertise(&req);
+    suppressPrimenet = 0;
+    const int16_t closed = adConnection->closeSocket();
+    return r != 0 ? r : closed;
 }
 
 // ---- Routing and the pump ----
@@ -366,8 +764,11 @@ int16_t CTcpIpSession::controlPass()
             break;
         }
         case kJoinRequest:
-            // Stand-in until the join handshake exists: the request is dropped.
-            queue->discardMsg();
+            if (netGame == nullptr) {
+                queue->discardMsg();
+                break;
+            }
+            if (take()) answerJoin();
             break;
         default: {
             if (netGame != nullptr && netGame->processMessages(&head)) break;

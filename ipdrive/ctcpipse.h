@@ -12,6 +12,7 @@
 #include "ipdrive/wire.h"
 
 class CTcpConnection;
+class CTcpIpAdvertConnection;
 
 // The game server's address when the host names none.
 constexpr char defaultServerAddress[] = "127.0.0.1";
@@ -21,6 +22,10 @@ constexpr int32_t kAddrChars = 80;              // serverName, directAddr
 constexpr int32_t kSessionQueueSize = 10000;    // control and notice queues
 constexpr uint32_t kAdvertiseRenewTicks = 3600;
 constexpr int32_t kDatagramsPerDrain = 256;     // one drain's bound
+constexpr uint32_t kJoinWaitTicks = 421;        // the joiner's whole wait
+constexpr uint32_t kJoinResendTicks = 60;       // resend after more than this
+constexpr int32_t kMaxJoinSends = 8;            // sends that fit in one wait
+constexpr int32_t kMasterReadBufSize = 32768;
 
 // The address a session calls its own among a host's addresses (network
 // order): the first that is not loopback, loopback only when there is no
@@ -35,6 +40,9 @@ class CTcpIpSession : public CSession {
 public:
     CTcpIpSession();
 
+    int16_t advertiseGame() override;
+    int16_t deAdvertiseGame() override;
+    int16_t canAddPlayer(char* joinMsg) override;
     int16_t getNewPlayer(CPlayer** out) override;
     ~CTcpIpSession() override;
     int16_t openGS(void* hInst) override;
@@ -43,6 +51,18 @@ public:
     int16_t primeNet() override;
     int16_t startGame() override;
     int16_t setGameType(const char* gameType) override;
+
+    // Creates a game (master NULL) or joins the game of `master` (a game-list
+    // entry in server mode; not read in direct mode), waiting for the answer.
+    int16_t newGame(void* controlCallBack, void* allowPlayerProc, CPlayer* master, const char* name,
+                    message* initMsg);
+
+    // The games of this game type that the server lists: *theMasters the
+    // first entry of a new game list, NULL when there is none.
+    using CSession::listGames;
+    int16_t listGames(CPlayer** theMasters);
+    CTcpIpAdvertConnection* getAdConnection() const { return adConnection; }
+    uint32_t getLastAdTick() const { return lastAdTick; }
 
     int16_t setInternetParam(const char* serverName, const char* directAddr, int16_t netType);
     int16_t initWinOverhead(void* hInst);
@@ -80,6 +100,16 @@ protected:
     // The control pass of the pump over the records in the control queue.
     int16_t controlPass();
     int16_t drainUdp(int16_t socket);
+    // The master's side of a join request taken into controlMsg.
+    void answerJoin();
+    // canAddPlayer's decision and the player a repeated request matched.
+    int16_t judgeJoin(const JoinRequestBody& req, CPlayer** matched);
+    int16_t sendJoinAnswer(const ab& to, int32_t total);
+    int16_t joinFailed(int16_t code);
+    // The local name (empty without a game) and the game type, as a request
+    // to the server carries them.
+    void announcedAs(char* name100, char* type13);
+    int16_t waitForJoin(CGame* game, CPlayer* master, const char* name);
     CTcpConnection* findStreamConnection(uint32_t socket);
 
     char controlMsg[kControlScratchSize];
@@ -90,7 +120,7 @@ protected:
     int16_t TcpSocket;                  // never opened
     int16_t UdpSocket;
     int32_t localNetConfig;             // not used
-    CConnection* adConnection;          // the game-server client, made with its own class
+    CTcpIpAdvertConnection* adConnection; // the game-server client
     uint32_t lastAdTick;                // 0: not advertising
     uint32_t sessionAddr;
     uint16_t tcpPort;                   // not used

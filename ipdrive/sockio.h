@@ -50,6 +50,8 @@ int32_t localPort(int16_t s, uint16_t* portNet);
 int32_t listenOn(int16_t s, int32_t backlog);
 int16_t acceptOn(int16_t s, int32_t* err);          // -1 and *err on failure
 int32_t setNonBlocking(int16_t s);
+// Lingering off: a close returns at once.
+int32_t setNoLinger(int16_t s);
 // Starts a connect; kWouldBlock while it is under way.
 int32_t connectTo(int16_t s, uint32_t addrNet, uint16_t portNet);
 
@@ -62,6 +64,8 @@ int32_t pollConnected(int16_t s, int32_t* err);
 int32_t bytesWaiting(int16_t s, uint32_t* count);
 // Reads or sends up to n bytes; *done bytes were moved (0 with kWouldBlock).
 int32_t recvSome(int16_t s, char* buf, int32_t n, int32_t* done);
+// Copies up to n waiting bytes without taking them.
+int32_t peekSome(int16_t s, char* buf, int32_t n, int32_t* done);
 int32_t sendSome(int16_t s, const char* buf, int32_t n, int32_t* done);
 int32_t sendTo(int16_t s, const char* buf, int32_t n, uint32_t addrNet, uint16_t portNet);
 // One datagram of at most cap bytes; a longer one is kMessageSize.

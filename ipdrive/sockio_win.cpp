@@ -93,6 +93,17 @@ int32_t setNonBlocking(int16_t s)
     return ioctlsocket(sock(s), FIONBIO, &on) == SOCKET_ERROR ? WSAGetLastError() : 0;
 }
 
+int32_t setNoLinger(int16_t s)
+{
+    linger off;
+    off.l_onoff = 0;
+    off.l_linger = 0;
+    return setsockopt(sock(s), SOL_SOCKET, SO_LINGER, reinterpret_cast<const char*>(&off), sizeof(off)) ==
+                   SOCKET_ERROR
+               ? WSAGetLastError()
+               : 0;
+}
+
 int32_t connectTo(int16_t s, uint32_t addrNet, uint16_t portNet)
 {
     sockaddr_in in;
@@ -159,6 +170,15 @@ int32_t recvSome(int16_t s, char* buf, int32_t n, int32_t* done)
 {
     *done = 0;
     const int got = recv(sock(s), buf, n, 0);
+    if (got == SOCKET_ERROR) return WSAGetLastError();
+    *done = got;
+    return 0;
+}
+
+int32_t peekSome(int16_t s, char* buf, int32_t n, int32_t* done)
+{
+    *done = 0;
+    const int got = recv(sock(s), buf, n, MSG_PEEK);
     if (got == SOCKET_ERROR) return WSAGetLastError();
     *done = got;
     return 0;

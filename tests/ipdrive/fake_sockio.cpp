@@ -81,6 +81,7 @@ int16_t openSocket(bool stream, int32_t* err)
 int32_t closeSocket(int16_t s)
 {
     if (find(s) == nullptr) return kNotSocket;
+    if (find(s)->stream) world().closedOut[s] = find(s)->out;
     world().sockets.erase(s);
     world().closed.push_back(s);
     return 0;
@@ -134,11 +135,34 @@ int16_t acceptOn(int16_t s, int32_t* err)
 
 int32_t setNonBlocking(int16_t s) { return find(s) ? 0 : kNotSocket; }
 
+int32_t setNoLinger(int16_t s)
+{
+    if (find(s) == nullptr) return kNotSocket;
+    return world().lingerError;
+}
+
+int32_t peekSome(int16_t s, char* buf, int32_t n, int32_t* done)
+{
+    *done = 0;
+    fakesock::Socket* sock = find(s);
+    if (sock == nullptr) return kNotSocket;
+    if (sock->waitingError) return sock->waitingError;
+    if (sock->in.empty()) return kWouldBlock;
+    const int32_t take = std::min<int32_t>(n, static_cast<int32_t>(sock->in.size()));
+    std::copy(sock->in.begin(), sock->in.begin() + take, buf);
+    *done = take;
+    return 0;
+}
+
 int32_t connectTo(int16_t s, uint32_t addrNet, uint16_t portNet)
 {
     fakesock::Socket* sock = find(s);
     if (sock == nullptr) return kNotSocket;
     sock->connecting = true;
+    if (world().connectRefusal) {
+        sock->connectState = -1;
+        sock->connectError = world().connectRefusal;
+    }
     sock->connectAddr = addrNet;
     sock->connectPort = portNet;
     return kWouldBlock;
@@ -156,6 +180,7 @@ int32_t pollReadable(int16_t s, int32_t* err)
 
 int32_t pollConnected(int16_t s, int32_t* err)
 {
+    if (world().onPoll) world().onPoll();
     fakesock::Socket* sock = find(s);
     if (sock == nullptr) {
         *err = kNotSocket;

@@ -59,6 +59,10 @@ struct World {
     int32_t peeks = 0;
     std::function<void()> onPeek;
     std::vector<std::string> debugLines;
+    std::map<int16_t, std::string> closedOut;   // what closed stream sockets had sent
+    int32_t lingerError = 0;
+    int32_t connectRefusal = 0;                 // connects fail with it when nonzero
+    std::function<void()> onPoll;               // called by every connect poll
 };
 
 // The one world of the process; reset() makes a fresh one.
