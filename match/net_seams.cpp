@@ -6,7 +6,6 @@
 #include <cstring>
 
 uint16_t NetworkGame = 0;
-int16_t CollideIgnoreCount = 0;
 
 void SendPeriodicShipMessage(GameObject*) {}
 void SendPeriodicBallMessage(GameObject*) {}

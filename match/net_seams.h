@@ -13,9 +13,8 @@ struct GameObject;
 
 // Non-zero while a network game is set up or played.
 extern uint16_t NetworkGame;
-// Copied into collideIgnore of the objects a collision response acts on; 0
-// unless a network game's delay measurement sets it.
-extern int16_t CollideIgnoreCount;
+// CollideIgnoreCount and the other measured delays.
+#include "shell/net_delay.h"
 
 void SendPeriodicShipMessage(GameObject* skate);
 void SendPeriodicBallMessage(GameObject* ball);

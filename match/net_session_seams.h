@@ -14,8 +14,8 @@
 
 #include <cstdint>
 
-// Mean one-way network delay, seconds in 16.16.
-extern int32_t NetworkDelay;
+// NetworkDelay, the mean one-way network delay.
+#include "shell/net_delay.h"
 // Objects made for the period, counted by the create messages.
 extern uint16_t CreatedObjectCount;
 
@@ -23,7 +23,6 @@ struct NetSessionCallLog {
     uint32_t initServer;
     uint32_t gameStartMessages;
     uint32_t gameMessages;
-    uint32_t voiceServices;
 };
 extern NetSessionCallLog NetSessionCalls;
 
@@ -33,6 +32,7 @@ enum : uint32_t { WM_NET_MESSAGE = 1224 };
 void InitServer();
 void SendGameStartMessage(uint32_t clock);
 void HandleGameMessage(const uint8_t* datagram, uint32_t length);
-void ServiceVoiceQueues();
+// The voice messages' service of the dialogs' timers.
+#include "shell/voice.h"
 
 #endif

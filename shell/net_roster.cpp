@@ -7,6 +7,7 @@
 #include "match/net_seams.h"
 #include "match/session.h"
 #include "shell/directplay.h"
+#include "shell/net_delay.h"
 #include "shell/net_message.h"
 #include "shell/program_links.h"
 
@@ -252,8 +253,18 @@ int SendNetworkDelayMessage()
 {
     LogLevelMessage(8, "\tSendNetworkDelayMessage\n");
     uint8_t m[NET_MESSAGE_LARGEST];
-    uint32_t n = BuildDelayMessage(NET_DELAY, MatchClock(), LocalPlayerNumber, m);
+    DelayProbeClock = MatchClock();
+    for (NetPlayer& slot : NetPlayers) slot.delayAnswered = 0;
+    uint32_t n = BuildDelayMessage(NET_DELAY, DelayProbeClock, LocalPlayerNumber, m);
     return SendToAllPlayers(m, n, SEND_RELIABLE_TWICE);
+}
+
+int SendDelayStartMessage()
+{
+    LogLevelMessage(8, "\tSendDelayStartMessage\n");
+    uint8_t m[NET_MESSAGE_LARGEST];
+    uint32_t n = BuildSeqMessage(NET_DELAY_START, m);
+    return SendToAllPlayers(m, n, SEND_RELIABLE);
 }
 
 int SendNetworkDelayReceivedMessage(uint32_t clock, uint32_t prober)

@@ -41,6 +41,7 @@ struct NetPlayer {
     PlayerRecord* record;  // 1460 bytes, zeroed when made; null in a free slot
     NetAddress peer;       // UDP: {AF_INET, 1293, address}
     uint32_t directPlayId; // DirectPlay: the player id, kept through the sort
+    uint16_t delayAnswered; // answered the current delay probe (cleared by each probe)
 };
 
 extern NetPlayer NetPlayers[NET_PLAYER_SLOTS];
@@ -91,7 +92,10 @@ int SendStartMessaage();
 int SendDialogMessage(uint32_t controlId, uint32_t action, uint32_t wParam, uint32_t lParam);
 int SendDialogMessageEx(uint32_t controlId, uint32_t action, uint32_t wParam, uint32_t lParam, const char* text);
 int SendRemotePlayerMessage(const PlayerRecord* record, uint32_t playerNumber);
+// The next delay probe: its clock becomes DelayProbeClock and every slot's
+// delayAnswered is cleared.
 int SendNetworkDelayMessage();
+int SendDelayStartMessage();
 int SendNetworkDelayReceivedMessage(uint32_t clock, uint32_t prober);
 int SendResendMessage(uint32_t sender, uint16_t seq);
 int SendForwardMessage(uint32_t origin, uint8_t* message, uint32_t length);

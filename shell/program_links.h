@@ -1,8 +1,8 @@
 // What network play reads of the game program (the local player's profile)
 // and of the parts that are not built yet: the mirrored-command switch of
-// the set-up dialogs, the session picked in the lobby's games list and the
-// voice messages. Each of the latter is a stand-in until its owner exists,
-// which then takes it over and deletes it here.
+// the set-up dialogs and the session picked in the lobby's games list. Each
+// of the latter is a stand-in until its owner exists, which then takes it
+// over and deletes it here.
 #ifndef SHELL_PROGRAM_LINKS_H
 #define SHELL_PROGRAM_LINKS_H
 
@@ -19,10 +19,5 @@ extern uint16_t MirroredCommand;
 // Stand-in until the lobby exists: the DirectPlay session selected in the
 // lobby's games list.
 extern uint32_t LobbySessionId;
-
-// Stand-in until the voice messages exist: takes one checked voice chunk
-// (type 58, its exact length) from sender and drops it.
-void HandleVoiceMessage(uint32_t sender, const uint8_t* message, uint32_t length);
-extern uint32_t VoiceChunksDropped;
 
 #endif

@@ -11,7 +11,7 @@
 #include "match/ship_state.h"
 #include "match/skate_links.h"
 #include "shell/menu_ids.h"
-#include "shell/net_links.h"
+#include "shell/voice.h"
 
 HookStep RecordKeyStep(int32_t code, uint32_t key, uint32_t flags, uint16_t networkGame)
 {
@@ -26,11 +26,11 @@ void RunRecordKeyStep(HookStep step, uintptr_t window)
 {
     if (step == HOOK_START_RECORDING) {
         LogMessage("Down\n");
-        VoiceStartRecording(window);
+        VoiceRecorder.start(window);
         LogMessage("Record\n");
     } else if (step == HOOK_STOP_RECORDING) {
         LogMessage("Up\n");
-        VoiceStopRecording(window);
+        VoiceRecorder.stop(window);
         LogMessage("Record done\n");
     }
 }

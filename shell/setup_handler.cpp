@@ -8,9 +8,11 @@
 #include "match/session.h"
 #include "shell/dialog_seams.h"
 #include "shell/directplay.h"
+#include "shell/net_delay.h"
 #include "shell/net_message.h"
 #include "shell/net_roster.h"
 #include "shell/program_links.h"
+#include "shell/voice.h"
 
 namespace {
 
@@ -219,15 +221,25 @@ void HandleDelay(const uint8_t* bytes, uint32_t length, uint32_t sender)
     }
     uint32_t roundTrip = MatchClock() - d.clock;
     LogLevelMessage(4, "New NetworkDelayReceivedMessage %d\n", int(roundTrip));
-    DelayAnswers += 1;
+    // The answering peer is the sender under both transports (its own
+    // address, or its DirectPlay id); an answer counts once per round and
+    // only when it echoes this round's probe.
+    NetPlayer* answering = nullptr;
     for (NetPlayer& slot : NetPlayers) {
-        if (slot.kind == NET_SLOT_FREE) continue;
-        bool answering = UdpInUse() ? slot.kind == NET_SLOT_REMOTE && slot.peer.address == d.player
-                                    : slot.playerNumber == d.player;
-        if (!answering) continue;
-        if (DelayRound != 0 && DelayRound != 14) slot.delaySum += roundTrip;
+        if (slot.kind != NET_SLOT_REMOTE) continue;
+        if (UdpInUse() ? slot.peer.address == sender : slot.directPlayId == sender) answering = &slot;
+    }
+    if (!answering) {
+        LogMessage("Delay answer from %x, who is not in the roster, dropped\n", unsigned(sender));
         return;
     }
+    if (d.clock != DelayProbeClock || answering->delayAnswered) {
+        LogLevelMessage(4, "Delay answer of another round dropped\n");
+        return;
+    }
+    answering->delayAnswered = 1;
+    DelayAnswers += 1;
+    if (DelayRound != 0 && DelayRound != DELAY_UNCOUNTED_ROUND) answering->delaySum += roundTrip;
 }
 
 }  // namespace

@@ -8,13 +8,13 @@
 
 #include "engine/log.h"
 #include "match/net_seams.h"
-#include "shell/net_links.h"
 #include "match/game_object.h"
 #include "match/period_rules.h"
 #include "match/session.h"
 #include "match/ship_state.h"
 #include "match/skate_links.h"
 #include "shell/menu_ids.h"
+#include "shell/voice.h"
 #include "shell/program_rules.h"
 #include "tests/engine/scratch_dir.h"
 #include "tests/match/game_folder.h"
@@ -46,13 +46,17 @@ TEST(RecordKeyHook, TableOfCodesKeysFlagsAndNetworkGame)
 TEST(RecordKeyHook, HeldKeyRecordsOnceAndItsReleaseStops)
 {
     ASSERT_NE(OpenDebugLog("hook.log"), nullptr);
-    const uint32_t started = VoiceRecordingsStarted, stopped = VoiceRecordingsStopped;
+    static uint32_t started, stopped;
+    started = stopped = 0;
+    const VoiceRecorderCalls saved = VoiceRecorder;
+    VoiceRecorder = {[](uintptr_t w) { started += w == 0x1234; }, [](uintptr_t w) { stopped += w == 0x1234; }};
     for (uint32_t flags : {0x003F0001u, 0x403F0001u, 0x403F0001u, 0xC03F0001u})
         RunRecordKeyStep(RecordKeyStep(0, RECORD_KEY, flags, 1), 0x1234);
     RunRecordKeyStep(RecordKeyStep(0, RECORD_KEY, 0x003F0001u, 0), 0x1234);  // outside a network game
     CloseDebugLog();
-    EXPECT_EQ(VoiceRecordingsStarted - started, 1u);
-    EXPECT_EQ(VoiceRecordingsStopped - stopped, 1u);
+    VoiceRecorder = saved;
+    EXPECT_EQ(started, 1u);
+    EXPECT_EQ(stopped, 1u);
     FILE* f = fopen("hook.log", "r");  // text mode: the log writes line ends of the platform
     ASSERT_NE(f, nullptr);
     char text[256] = {};

@@ -14,6 +14,7 @@
 #include "shell/net_message.h"
 #include "shell/net_roster.h"
 #include "shell/program_links.h"
+#include "shell/voice.h"
 #include "tests/shell/udp_fixture.h"
 
 namespace {
@@ -510,7 +511,9 @@ TEST_F(Roster, DelayProbeAnswerAndCounters)
     uint16_t seq = 100;
     for (const Case& c : rounds) {
         DelayRound = c.round;
-        n = BuildDelayMessage(NET_DELAY_RECEIVED, now - 40, 0x7777, b);
+        SendNetworkDelayMessage();  // this round's probe
+        now += 40;
+        n = BuildDelayMessage(NET_DELAY_RECEIVED, DelayProbeClock, 0x7777, b);
         StampNetMessageSeq(b, seq++);
         HandleSetupMessage(nullptr, b, n, B);
         EXPECT_EQ(NetPlayers[1].delaySum, c.sum) << c.round;
@@ -570,15 +573,18 @@ TEST_F(Roster, OtherTypesAndLengthsAreDroppedUnacknowledged)
     EXPECT_TRUE(sent.empty());
     EXPECT_EQ(StartReceived, 0);
     EXPECT_EQ(DelayStartCount, 0);
-    // A well-formed voice chunk is acknowledged and goes to the voice seam.
-    uint32_t before = VoiceChunksDropped;
+    // A well-formed voice chunk is acknowledged and goes to the reassembly.
+    ClearVoiceSlots();
     b[0] = NET_VOICE;
     b[3] = 0;
-    b[4] = 10;
-    b[5] = 0;
-    HandleSetupMessage(nullptr, b, 18, B);
+    b[4] = 0x2C;  // 300: chunk 0 of two
+    b[5] = 0x01;
+    HandleSetupMessage(nullptr, b, 264, B);
     EXPECT_EQ(Take(NET_RESEND).size(), 1u);
-    EXPECT_EQ(VoiceChunksDropped, before + 1);
+    EXPECT_EQ(VoiceInSlots[0].used, 1);
+    EXPECT_EQ(VoiceInSlots[0].sender, B);
+    EXPECT_EQ(VoiceInSlots[0].chunksReceived, 1);
+    ClearVoiceSlots();
 }
 
 TEST(BareFileNames, Table)
