@@ -52,23 +52,13 @@ void AdvanceGoalState(uint16_t team) {
 
 void ScoreGoal(uint16_t team) {
     const int i = TeamIndex(team);
-    const uint16_t other = OtherTeam(team);
     TeamScore[i] = static_cast<uint16_t>(TeamScore[i] + PointsFor(team));
     GoalScoredFlag = 1;
     if (BeginnerHintsOn && PendingHint == 0 && !(ShownHints & GOAL_HINT)) PendingHint = GOAL_HINT;
-
-    char* name = ScoreboardText[i];
-    name[NAME_CHARACTERS] = 0;
-    SetMessageLines(name, "Scored", "", 1);
-    name[NAME_CHARACTERS] = ' ';
-
     if (CurrentRules.quickScoring && PossessionCount < QUICK_SCORING_TICKS) {
         TeamScore[i] = static_cast<uint16_t>(TeamScore[i] + 1);
     }
-    if (SoundOn) {
-        PlayWave(GoalWave);
-        PlayWave(CheerWave);
-    }
+    ShowGoalScored(team);
     // A ball bumped in has no holder: no goal to count, no chatter.
     GameObject* holder = BallHolder;
     CountGoalByShot(holder);
@@ -76,15 +66,6 @@ void ScoreGoal(uint16_t team) {
         static_cast<ShipState*>(holder->state)->team == team) {
         SendObjectMessage(holder, MSG_CHATTER, CHATTER_TEAM_GOAL);
     }
-    TeamScored[i] = 1;
-    const int32_t msLeft = static_cast<int32_t>(EndClock - MatchClock());
-    SecondsAtGoal = static_cast<uint32_t>(msLeft / 1000);
-    if (TeamScored[TeamIndex(other)]) {
-        TeamScored[TeamIndex(other)] = 0;
-        AdvanceGoalState(team);
-    }
-    GoalFlashTimer[TeamIndex(other)] = GOAL_FLASH_TICKS;
-    GoalState[TeamIndex(other)] = 5;
     if (NetworkGame) SendScoreMessage();
 }
 
@@ -105,6 +86,28 @@ Crossing CheckEnd(const BallState* state, int32_t x, int32_t y, int32_t line, in
     return Magnitude32(crossX) >= static_cast<uint32_t>(GOAL_HALF_WIDTH) ? MISSED : SCORED;
 }
 }  // namespace
+
+void ShowGoalScored(uint16_t team) {
+    const int i = TeamIndex(team);
+    const uint16_t other = OtherTeam(team);
+    char* name = ScoreboardText[i];
+    name[NAME_CHARACTERS] = 0;
+    SetMessageLines(name, "Scored", "", 1);
+    name[NAME_CHARACTERS] = ' ';
+    if (SoundOn) {
+        PlayWave(GoalWave);
+        PlayWave(CheerWave);
+    }
+    TeamScored[i] = 1;
+    const int32_t msLeft = static_cast<int32_t>(EndClock - MatchClock());
+    SecondsAtGoal = static_cast<uint32_t>(msLeft / 1000);
+    if (TeamScored[TeamIndex(other)]) {
+        TeamScored[TeamIndex(other)] = 0;
+        AdvanceGoalState(team);
+    }
+    GoalFlashTimer[TeamIndex(other)] = GOAL_FLASH_TICKS;
+    GoalState[TeamIndex(other)] = 5;
+}
 
 uint16_t GoalScoredFlag = 0;
 

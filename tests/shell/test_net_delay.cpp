@@ -90,7 +90,7 @@ void CountSleep() { sleeps += 1; }
 std::string ReadAll(const char* path)
 {
     std::string s;
-    if (FILE* f = fopen(path, "rb")) {
+    if (FILE* f = fopen(path, "r")) {  // text mode, as the log writes
         char buffer[4096];
         size_t n;
         while ((n = fread(buffer, 1, sizeof buffer, f)) > 0) s.append(buffer, n);

@@ -62,6 +62,10 @@ struct Voice : UdpFixture {
         AddNetworkPlayer(B);
         AddNetworkPlayer(C);
         ASSERT_EQ(VoiceInit(), 0);
+        // The codec itself: the Windows tree's libraries are tested beside
+        // the codec (tests/voicekit).
+        VoiceKitCompress = VoiceCompressBlock;
+        VoiceKitDecompress = VoiceDecompressBlock;
         ClearVoiceSlots();
         NextVoiceId = 0;
         VoiceWaveInOpen = 0;
@@ -81,8 +85,10 @@ struct Voice : UdpFixture {
     std::vector<uint8_t> Message(uint32_t bytes)
     {
         std::vector<uint8_t> pcm = ToneRecording(440, VOICE_RECORD_RATE, 20000), out;
+        std::vector<uint8_t> m(bytes);
         EXPECT_EQ(VoiceCompressRecording(pcm.data(), uint32_t(pcm.size()), 1), 1);
-        std::vector<uint8_t> m(VoiceSendBuffer, VoiceSendBuffer + bytes);
+        if (!VoiceSendBuffer || VoiceSendLength < bytes) return m;
+        std::memcpy(m.data(), VoiceSendBuffer, bytes);
         uint32_t samples = (bytes - VOICE_STREAM_HEADER_BYTES) * 2;
         std::memcpy(m.data() + 8, &samples, 4);
         return m;
@@ -104,6 +110,7 @@ struct Voice : UdpFixture {
 TEST_F(Voice, SixHundredBytesGoAsThreeChunksAndPlayAfterTheThird)
 {
     std::vector<uint8_t> message = Message(600);
+    ASSERT_NE(VoiceSendBuffer, nullptr);
     std::memcpy(VoiceSendBuffer, message.data(), 600);
     VoiceSendLength = 600;
     VoiceBeginSending();
@@ -146,6 +153,7 @@ TEST_F(Voice, SixHundredBytesGoAsThreeChunksAndPlayAfterTheThird)
 TEST_F(Voice, FiveHundredTwelveBytesGoAsTwoAndTheDialogsSendAllAtOnce)
 {
     std::vector<uint8_t> message = Message(512);
+    ASSERT_NE(VoiceSendBuffer, nullptr);
     std::memcpy(VoiceSendBuffer, message.data(), 512);
     VoiceSendLength = 512;
     VoiceBeginSending();

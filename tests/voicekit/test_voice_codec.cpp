@@ -72,7 +72,7 @@ TEST(VoiceCodec, AToneKeepsItsPitchAndLevel)
         // the resampling takes part of the level, never the pitch.
         double error = 0, power = 0, got2 = 0;
         for (uint32_t j = 400; j < samples; ++j) {
-            double want = 12000 * std::sin(2 * M_PI * hz * j / VOICE_PLAY_RATE);
+            double want = 12000 * std::sin(2 * 3.14159265358979323846 * hz * j / VOICE_PLAY_RATE);
             double got = SampleAt(played.data(), j);
             error += (got - want) * (got - want);
             power += want * want;

@@ -11,7 +11,7 @@ inline std::vector<uint8_t> ToneRecording(double hz, uint32_t rate, uint32_t sam
 {
     std::vector<uint8_t> pcm(samples * 2);
     for (uint32_t i = 0; i < samples; ++i) {
-        int16_t v = int16_t(std::lround(amplitude * std::sin(2 * M_PI * hz * i / rate)));
+        int16_t v = int16_t(std::lround(amplitude * std::sin(2 * 3.14159265358979323846 * hz * i / rate)));
         pcm[2 * i] = uint8_t(v);
         pcm[2 * i + 1] = uint8_t(uint16_t(v) >> 8);
     }
