@@ -3,7 +3,7 @@
 #include "match/game_object.h"
 #include "match/skate_links.h"
 #include "match/sound.h"
-#include "match/voice_seams.h"
+#include "shell/voice.h"
 
 uint16_t SoundOn = 0;
 WaveRecord* BumpWave = nullptr;
