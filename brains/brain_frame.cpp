@@ -12,7 +12,7 @@
 #include "match/ball.h"
 #include "match/game_object.h"
 #include "match/hover.h"
-#include "match/net_seams.h"
+#include "shell/game_messages.h"
 #include "match/player_file.h"
 #include "match/rules.h"
 #include "match/session.h"

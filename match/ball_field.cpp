@@ -6,7 +6,7 @@
 #include "match/ball_parts.h"
 #include "match/collide_math.h"
 #include "match/game_object.h"
-#include "match/net_seams.h"
+#include "shell/game_messages.h"
 #include "match/game_sounds.h"
 #include "match/world.h"
 #include "match/rules.h"

@@ -9,7 +9,7 @@
 #include "match/field.h"
 #include "match/game_object.h"
 #include "match/hud.h"
-#include "match/net_seams.h"
+#include "shell/game_messages.h"
 #include "match/game_sounds.h"
 #include "match/world.h"
 #include "match/rules.h"

@@ -8,7 +8,7 @@
 #include "match/bullet.h"
 #include "match/collide.h"
 #include "match/collide_parts.h"
-#include "match/net_seams.h"
+#include "shell/game_messages.h"
 #include "match/game_sounds.h"
 #include "match/world.h"
 #include "match/skate.h"

@@ -3,7 +3,7 @@
 #include "match/collide.h"
 #include "match/collide_math.h"
 #include "match/game_object.h"
-#include "match/net_seams.h"
+#include "shell/game_messages.h"
 
 namespace {
 const int32_t SCALE_LIMIT = 8 << 16;

@@ -15,7 +15,7 @@
 #include "match/game_object.h"
 #include "match/keyboard.h"
 #include "match/mask_file.h"
-#include "match/net_seams.h"
+#include "shell/game_messages.h"
 #include "match/game_sounds.h"
 #include "match/world.h"
 #include "match/ship_state.h"
@@ -263,6 +263,8 @@ void DestroyGameObjects() {
     GameCameraObject = nullptr;
     TheBall = nullptr;
     LocalShip = nullptr;
+    // What the create messages made went with them.
+    ClearPeriodCreates();
 }
 
 void ShowMaskScreen(const char* path) {

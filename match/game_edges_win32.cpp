@@ -6,7 +6,7 @@
 
 #include "match/game_edges.h"
 #include "match/session.h"
-#include "match/net_session_seams.h"
+#include "shell/game_messages.h"
 #include "shell/udp_transport.h"
 
 namespace {
@@ -62,7 +62,7 @@ int32_t Serve(UINT first, UINT last)
 int32_t Pump()
 {
     // The socket's read notifications first.
-    if (Serve(WM_NET_MESSAGE, WM_NET_MESSAGE)) return 1;
+    if (Serve(WM_NETMESSAGE, WM_NETMESSAGE)) return 1;
     return Serve(0, 0);
 }
 
@@ -92,14 +92,14 @@ void Screen(int32_t* width, int32_t* height)
     *height = GetSystemMetrics(SM_CYSCREEN);
 }
 
-void Route(void* window) { SocketSetAsyncMessage(window, WM_NET_MESSAGE, FD_READ); }
+void Route(void* window) { SocketSetAsyncMessage(window, WM_NETMESSAGE, FD_READ); }
 
 int32_t Datagram(uint8_t* buffer, uint32_t bytes)
 {
     if (SocketCheckReceive() <= 0) return 0;
     NetAddress from;
     uint32_t received = 0;
-    if (SocketReceive(&from, buffer, bytes, &received) != 0) return 0;
+    if (SocketReceive(&from, buffer, bytes, &received) == 0) return 0;
     return static_cast<int32_t>(received);
 }
 

@@ -16,7 +16,7 @@
 #include "match/frame.h"
 #include "match/game_edges.h"
 #include "match/game_object.h"
-#include "match/net_seams.h"
+#include "shell/game_messages.h"
 #include "match/player_file.h"
 #include "match/ship_state.h"
 #include "match/skate.h"

@@ -6,7 +6,7 @@
 #include "engine/log.h"
 #include "match/game_edges.h"
 #include "match/game_object.h"
-#include "match/net_session_seams.h"
+#include "shell/game_messages.h"
 #include "match/session.h"
 #include "match/ship_state.h"
 

@@ -12,7 +12,7 @@
 #include "engine/object.h"
 #include "match/bullet.h"
 #include "match/game_object.h"
-#include "match/net_seams.h"
+#include "shell/game_messages.h"
 #include "match/skate_links.h"
 #include "match/surface.h"
 #include "match/world.h"

@@ -5,4 +5,3 @@
 uint16_t PendingHint = 0;
 uint16_t ShownHints = 0;
 
-void SendCreateBulletMessage(GameObject*) {}

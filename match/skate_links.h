@@ -27,7 +27,4 @@ extern uint16_t BeginnerHintsOn;
 extern uint16_t PendingHint;
 extern uint16_t ShownHints;
 
-// Announces a bullet to the other machines of a network game.
-void SendCreateBulletMessage(GameObject* bullet);
-
 #endif

@@ -9,7 +9,7 @@
 #include "engine/log.h"
 #include "match/game_edges.h"
 #include "match/game_object.h"
-#include "match/net_seams.h"
+#include "shell/game_messages.h"
 #include "match/period_rules.h"
 #include "match/player_file.h"
 #include "match/session.h"

@@ -7,8 +7,7 @@
 #include "engine/log.h"
 #include "match/game_edges.h"
 #include "match/session.h"
-#include "match/net_seams.h"
-#include "match/net_session_seams.h"
+#include "shell/game_messages.h"
 #include "match/stats.h"
 #include "resources/dialog_ids.h"
 #include "shell/net_roster.h"
@@ -59,14 +58,14 @@ INT_PTR CALLBACK StatsDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARA
         ProcessSetupQueue(dialog);
         ServiceVoiceQueues();
         break;
-    case WM_NET_MESSAGE:
+    case WM_NETMESSAGE:
         if (HIWORD(lParam) != 0) {
             LogMessage("error in WM_NETMESSAGE %s\n", SocketErrorText(HIWORD(lParam)));
         } else {
             uint8_t datagram[512];
             NetAddress from;
             uint32_t received = 0;
-            if (SocketReceive(&from, datagram, sizeof datagram, &received) == 0 && received > 0)
+            if (SocketReceive(&from, datagram, sizeof datagram, &received) != 0 && received > 0)
                 HandleSetupMessage(dialog, datagram, received, from.address);
         }
         break;

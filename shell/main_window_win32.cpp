@@ -8,8 +8,7 @@
 #include "engine/log.h"
 #include "match/game_edges.h"
 #include "match/keyboard.h"
-#include "match/net_seams.h"
-#include "match/net_session_seams.h"
+#include "shell/game_messages.h"
 #include "match/session.h"
 #include "match/skate_links.h"
 #include "shell/dib_gdi.h"
@@ -205,7 +204,7 @@ static void NetMessage(LPARAM lParam)
     NetAddress from = {};
     uint32_t received = 0;
     if (SocketReceive(&from, datagram, sizeof datagram, &received) && received > 0)
-        HandleGameMessage(datagram, received);
+        HandleGameMessage(datagram, received, from.address);
 }
 
 LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
@@ -269,15 +268,13 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
         return 0;
     case MM_WIM_CLOSE:
         LogMessage("MM_WIN_CLOSE\n");
-        VoiceCompress();
-        VoiceSending = 1;
-        VoiceSendOffset = 0;
+        VoiceCompress();  // starts the sending when it made a message
         return 0;
     case MM_WIM_DATA:
         LogMessage("MM_WIM_DATA\n");
         VoiceOnData(uintptr_t(window), reinterpret_cast<void*>(lParam));
         return 0;
-    case WM_NET_MESSAGE:
+    case WM_NETMESSAGE:
         NetMessage(lParam);
         return 0;
     case WM_DESTROY:

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "engine/log.h"
-#include "match/net_seams.h"
+#include "shell/game_messages.h"
 #include "match/session.h"
 #include "shell/directplay.h"
 #include "shell/net_delay.h"

@@ -8,7 +8,7 @@
 
 #include "engine/log.h"
 #include "match/collide.h"
-#include "match/net_seams.h"
+#include "shell/game_messages.h"
 #include "tests/match/game_folder.h"
 #include "tests/match/match_objects.h"
 

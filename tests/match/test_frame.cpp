@@ -17,7 +17,7 @@
 #include "match/frame.h"
 #include "match/game_object.h"
 #include "match/keyboard.h"
-#include "match/net_seams.h"
+#include "shell/game_messages.h"
 #include "match/game_sounds.h"
 #include "match/world.h"
 #include "match/session.h"

@@ -9,8 +9,7 @@
 #include "match/game_edges.h"
 #include "match/game_object.h"
 #include "match/session.h"
-#include "match/net_seams.h"
-#include "match/net_session_seams.h"
+#include "shell/game_messages.h"
 #include "match/period_rules.h"
 #include "match/ship_state.h"
 

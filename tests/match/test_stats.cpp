@@ -15,7 +15,7 @@
 #include "match/game_edges.h"
 #include "match/game_object.h"
 #include "match/session.h"
-#include "match/net_seams.h"
+#include "shell/game_messages.h"
 #include "shell/program_links.h"
 #include "shell/udp_transport.h"
 #include "match/period_rules.h"

@@ -10,7 +10,7 @@
 
 #include "match/game_edges.h"
 #include "match/session.h"
-#include "match/net_seams.h"
+#include "shell/game_messages.h"
 #include "shell/program_links.h"
 #include "match/stats.h"
 #include "resources/dialog_ids.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "match/net_seams.h"
+#include "shell/game_messages.h"
 #include "match/session.h"
 #include "shell/dialog_seams.h"
 #include "shell/net_message.h"

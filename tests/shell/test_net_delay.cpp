@@ -9,7 +9,7 @@
 #include "engine/fixed.h"
 #include "engine/log.h"
 #include "match/game_edges.h"
-#include "match/net_seams.h"
+#include "shell/game_messages.h"
 #include "shell/net_delay.h"
 #include "shell/net_message.h"
 #include "shell/net_roster.h"

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "engine/log.h"
-#include "match/net_seams.h"
+#include "shell/game_messages.h"
 #include "match/game_object.h"
 #include "match/period_rules.h"
 #include "match/session.h"

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "engine/log.h"
-#include "match/net_seams.h"
+#include "shell/game_messages.h"
 #include "shell/dialog_seams.h"
 #include "shell/net_message.h"
 #include "shell/net_roster.h"

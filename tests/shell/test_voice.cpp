@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "match/net_seams.h"
+#include "shell/game_messages.h"
 #include "match/sound.h"
 #include "shell/net_message.h"
 #include "shell/net_roster.h"

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "match/net_seams.h"
+#include "shell/game_messages.h"
 #include "shell/net_message.h"
 #include "shell/net_roster.h"
 #include "shell/program_links.h"

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "match/net_seams.h"
+#include "shell/game_messages.h"
 #include "shell/directplay.h"
 #include "shell/directplay_win32.h"
 #include "shell/net_message.h"

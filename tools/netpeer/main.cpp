@@ -15,7 +15,7 @@
 #include <string>
 
 #include "engine/log.h"
-#include "match/net_seams.h"
+#include "shell/game_messages.h"
 #include "match/player_file.h"
 #include "match/session.h"
 #include "shell/dialog_seams.h"
