@@ -8,6 +8,7 @@ int InitSockets(void*, uint32_t, uint32_t)
 {
     LogLevelMessage(1, "InitSockets\n");
     LogMessage("WSAStartup Failed\n");
+    SocketStartError = NET_WSANOTINITIALISED;
     return 0;
 }
 

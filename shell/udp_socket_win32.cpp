@@ -14,6 +14,13 @@ SOCKET Socket() { return static_cast<SOCKET>(UdpSocket); }
 
 const char* LastErrorText() { return SocketErrorText(WSAGetLastError()); }
 
+// Keeps the error of a failing start for the caller's box, then logs it.
+const char* StartErrorText(int32_t code)
+{
+    SocketStartError = code;
+    return SocketErrorText(code);
+}
+
 int32_t SendDatagram(const NetAddress* peer, const uint8_t* bytes, uint32_t length)
 {
     if (UdpSocket == UDP_SOCKET_CLOSED) return NET_WSANOTINITIALISED;
@@ -42,20 +49,22 @@ int InitSockets(void* window, uint32_t message, uint32_t events)
     LogLevelMessage(1, "InitSockets\n");
     if (UdpSocket != UDP_SOCKET_CLOSED || SocketsStarted) ShutdownSockets();
     WSADATA data;
-    if (WSAStartup(MAKEWORD(1, 1), &data) != 0) {
+    if (int e = WSAStartup(MAKEWORD(1, 1), &data)) {
+        SocketStartError = e;
         LogMessage("WSAStartup Failed\n");
         return 0;
     }
     SocketsStarted = true;
     SOCKET s = socket(AF_INET, SOCK_DGRAM, 0);
     if (s == INVALID_SOCKET) {
+        SocketStartError = WSAGetLastError();
         LogMessage("Socket failed\n");
         UndoStart();
         return 0;
     }
     UdpSocket = static_cast<uint32_t>(s);
     if (WSAAsyncSelect(s, static_cast<HWND>(window), message, long(events)) == SOCKET_ERROR) {
-        LogMessage("Error in WSAAsyncSelect %s\n", LastErrorText());
+        LogMessage("Error in WSAAsyncSelect %s\n", StartErrorText(WSAGetLastError()));
         UndoStart();
         return 0;
     }
@@ -64,16 +73,18 @@ int InitSockets(void* window, uint32_t message, uint32_t events)
     local.sin_port = htons(NET_PORT);
     local.sin_addr.s_addr = htonl(INADDR_ANY);
     if (bind(s, reinterpret_cast<const sockaddr*>(&local), sizeof local) == SOCKET_ERROR) {
-        LogMessage("Error in bind %s\n", LastErrorText());
+        LogMessage("Error in bind %s\n", StartErrorText(WSAGetLastError()));
         UndoStart();
         return 0;
     }
     if (!StartResendList()) {
+        SocketStartError = 10055;  // no buffer space
         LogMessage("InitSockets: no memory for the resend list\n");
         UndoStart();
         return 0;
     }
     UdpSendDatagram = SendDatagram;
+    SocketStartError = 0;
     return 1;
 }
 

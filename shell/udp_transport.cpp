@@ -9,6 +9,7 @@
 
 uint32_t UdpSocket = UDP_SOCKET_CLOSED;
 uint16_t SendSequence = 0;
+int32_t SocketStartError = 0;
 GenericList* ResendList = nullptr;
 UdpCounters UdpStats = {};
 

@@ -98,6 +98,10 @@ uint32_t ResendRecordCount();
 // A fixed text for a Windows Sockets error code.
 const char* SocketErrorText(int32_t code);
 
+// The Windows Sockets error of the last InitSockets that failed (0 after
+// one that worked), for the box that tells the player.
+extern int32_t SocketStartError;
+
 // The socket edge (Windows tree only). window: the HWND that gets message
 // for events (FD_READ).
 int InitSockets(void* window, uint32_t message, uint32_t events);

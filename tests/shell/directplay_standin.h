@@ -43,6 +43,7 @@ struct DirectPlayStandIn : IDirectPlay {
     std::deque<StandInMessage> queue;
     std::vector<StandInSend> sends;
     HRESULT sendResult = DP_OK;
+    HRESULT openResult = DP_OK;
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** out) override
     {
@@ -127,7 +128,7 @@ struct DirectPlayStandIn : IDirectPlay {
     {
         calls.push_back("Open");
         lastOpen = *d;
-        return DP_OK;
+        return openResult;
     }
     HRESULT STDMETHODCALLTYPE Receive(LPDPID from, LPDPID to, DWORD flags, LPVOID data, LPDWORD size) override
     {
