@@ -115,3 +115,14 @@ zxp_wait_field() {   # title id field value seconds
   done
   return 1
 }
+
+# Escape until the dialog TITLE has gone (a key pressed while a message box
+# is going away may be lost): at most three tries of a few seconds.
+zxp_escape() {   # title
+  local try
+  for try in 1 2 3; do
+    zxh_key Escape
+    zxp_gone "$1" 4 && return 0
+  done
+  return 1
+}

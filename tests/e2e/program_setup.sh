@@ -113,9 +113,9 @@ xdotool type --delay 80 12a
 zxh_key Return
 zxh_wait_log "$ZXH_DIR/boxes.txt" '^ERROR$' 10 || zxh_fail "12a gave no ERROR box"
 sleep 1
+zxp_gone ERROR 10 || zxh_fail "the ERROR box stayed"
 zxp_wait_dialog "$rules" 5 || zxh_fail "the rules dialog closed on 12a"
-zxh_key Escape
-zxp_gone "$rules" 10 || zxh_fail "Cancel did not end the rules dialog"
+zxp_escape "$rules" || zxh_fail "Cancel did not end the rules dialog"
 
 # 5. Skate information: the current skate list's skate, then Next and
 # Previous wrap through the four skates.
@@ -138,9 +138,8 @@ sleep 0.7
 [ "$(zxp_field "$skate" 1301 text)" = "${seen[$((skates - 1))]}" ] || zxh_fail "Previous did not wrap back"
 zxh_key alt+r
 zxh_wait_log "$ZXH_DIR/boxes.txt" '^In construction\.\.\.$' 10 || zxh_fail "C&reate Skate gave no box"
-sleep 1
-zxh_key Escape
-zxp_gone "$skate" 10 || zxh_fail "Cancel did not end the skate dialog"
+zxp_gone "In construction..." 10 || zxh_fail "the In construction box stayed"
+zxp_escape "$skate" || zxh_fail "Cancel did not end the skate dialog"
 
 # 6. "&Cancel" ends the set-up, Quit the program with 0; no other box.
 zxh_key alt+c
