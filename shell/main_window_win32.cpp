@@ -8,6 +8,7 @@
 
 #include "engine/log.h"
 #include "match/game_edges.h"
+#include "match/game_sounds.h"
 #include "match/keyboard.h"
 #include "match/net_seams.h"
 #include "match/net_session_seams.h"
@@ -335,10 +336,12 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR, int show)
         CloseDebugLog();
         return 0;
     }
+    SoundOn = LoadGameSounds(MainWindow);
     Accelerators = LoadAcceleratorsA(instance, MAKEINTRESOURCEA(IDA_MAIN));
     KeyHook = SetWindowsHookExA(WH_KEYBOARD, RecordKeyHook, nullptr, GetCurrentThreadId());
     const int code = RunMessageLoop();
     if (KeyHook) UnhookWindowsHookEx(KeyHook);
+    FreeGameSounds();
     CloseNetLog();
     CloseDebugLog();
     return code;
