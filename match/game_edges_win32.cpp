@@ -70,7 +70,12 @@ void Hold(int32_t hold)
 {
     HWND window = static_cast<HWND>(MainWindow);
     if (hold) {
+        // The set-up dialog that runs the game keeps its owner disabled; the
+        // match's keys and mouse reach it only enabled and focused.
+        EnableWindow(window, TRUE);
         ShowWindow(window, SW_SHOWMAXIMIZED);
+        SetForegroundWindow(window);
+        SetFocus(window);
         SetCapture(window);
     } else {
         ShowWindow(window, SW_RESTORE);

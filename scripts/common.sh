@@ -62,6 +62,10 @@ zx_build_host() {   # [targets...]
   zx_make host "$ZX_HOST" "$@"
 }
 zx_build_win() {   # [targets...]
+  # The build runs one program of its own under Wine (the resource script's
+  # bitmaps), so the prefix comes first.
+  mkdir -p "$ZX_WIN"
+  zx_wineprefix
   zx_step "configure and build the Windows tree in $ZX_WIN"
   zx_configure Windows "$ZX_WIN" "${zx_win_args[@]}"
   zx_make Windows "$ZX_WIN" "$@"

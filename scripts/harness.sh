@@ -21,7 +21,7 @@
 
 . "$ZX_ROOT/scripts/wine-desktop.sh"
 ZXH_DESKTOP=${ZXH_DESKTOP:-640x480}
-ZXH_BOX_TITLES='^(ERROR|WinZintrix ERROR|Error|Critical Error|Zintrix Error)$'
+ZXH_BOX_TITLES='^(ERROR|WinZintrix ERROR|Error|Critical Error|Zintrix Error|In construction\.\.\.)$'
 
 zxh_log() { echo "harness: $*" >&2; }
 

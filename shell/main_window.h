@@ -26,8 +26,8 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
 // The WH_KEYBOARD hook: F5 in a network game starts and stops recording.
 LRESULT CALLBACK RecordKeyHook(int code, WPARAM wParam, LPARAM lParam);
 
-// Stand-in until the game set-up dialog (1900) exists: opened by "&Single
-// Game" and after a network game's set-up, it ends at once.
+// The game set-up dialog (1900) over owner, for "&Single Game" and after a
+// network game's lobby.
 void RunGameSetup(HWND owner);
 
 #endif

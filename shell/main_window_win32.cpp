@@ -1,12 +1,14 @@
 // The game program: WinMain, the main window and the push-to-talk hook.
 #include "shell/main_window.h"
 
+#include <commctrl.h>
 #include <mmsystem.h>
 #include <vfw.h>
 #include <mciavi.h>
 
 #include "engine/log.h"
 #include "match/game_edges.h"
+#include "match/game_sounds.h"
 #include "match/keyboard.h"
 #include "shell/game_messages.h"
 #include "match/session.h"
@@ -19,6 +21,8 @@
 #include "shell/voice.h"
 #include "shell/program_links.h"
 #include "shell/settings.h"
+#include "shell/setup_dialog.h"
+#include "shell/setup_ids.h"
 #include "shell/udp_transport.h"
 
 HWND MenuButtons[MENU_BUTTONS] = {};
@@ -294,9 +298,9 @@ LRESULT CALLBACK RecordKeyHook(int code, WPARAM wParam, LPARAM lParam)
     return 0;
 }
 
-void RunGameSetup(HWND)
+void RunGameSetup(HWND owner)
 {
-    LogMessage("The game set-up dialog is not built yet\n");
+    DialogBoxParamA(static_cast<HINSTANCE>(AppInstance), MAKEINTRESOURCEA(IDD_GAME_SETUP), owner, SingleGameDialogProc, 0);
 }
 
 // Waits when nothing is queued; a message translated as an accelerator has
@@ -321,6 +325,9 @@ static int RunMessageLoop()
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR, int show)
 {
     if (!previous && !RegisterMainClass(instance)) return 0;
+    // The skate information dialog holds an animation control.
+    INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_ANIMATE_CLASS};
+    InitCommonControlsEx(&controls);
     OpenDebugLog("zintrix.log");
     OpenNetLog("NetZX.log");
     if (!CreateMainWindow(instance, show)) {
@@ -328,10 +335,12 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR, int show)
         CloseDebugLog();
         return 0;
     }
+    SoundOn = LoadGameSounds(MainWindow);
     Accelerators = LoadAcceleratorsA(instance, MAKEINTRESOURCEA(IDA_MAIN));
     KeyHook = SetWindowsHookExA(WH_KEYBOARD, RecordKeyHook, nullptr, GetCurrentThreadId());
     const int code = RunMessageLoop();
     if (KeyHook) UnhookWindowsHookEx(KeyHook);
+    FreeGameSounds();
     CloseNetLog();
     CloseDebugLog();
     return code;

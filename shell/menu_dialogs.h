@@ -21,6 +21,11 @@ INT_PTR CALLBACK NameDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
 // files without a readable display name, or one over 63 characters, are
 // left out.
 void FillPlayerList(HWND list, const char* folder);
+// Frees the item data strings (copies made with malloc) of a list box or a
+// combo box and empties it; the item data of its selection, null without
+// one.
+void FreeListItems(HWND list, bool combo);
+const char* SelectedItemData(HWND list, bool combo);
 // Frees the item data strings and empties the list.
 void EmptyPlayerList(HWND list);
 // The item data of the selection, or null with no selection.

@@ -57,14 +57,38 @@ INT_PTR CALLBACK ControlsDialogProc(HWND dialog, UINT message, WPARAM wParam, LP
     return FALSE;
 }
 
-void EmptyPlayerList(HWND list)
+// The messages of a list box, or of a combo box's list, that the item data
+// helpers send.
+struct ItemListMessages {
+    UINT count, getData, reset, current;
+};
+static const ItemListMessages kListBox = {LB_GETCOUNT, LB_GETITEMDATA, LB_RESETCONTENT, LB_GETCURSEL};
+static const ItemListMessages kComboBox = {CB_GETCOUNT, CB_GETITEMDATA, CB_RESETCONTENT, CB_GETCURSEL};
+static_assert(LB_ERR == CB_ERR, "one error value for both kinds of list");
+
+void FreeListItems(HWND list, bool combo)
 {
-    const LRESULT count = SendMessageA(list, LB_GETCOUNT, 0, 0);
+    const ItemListMessages& m = combo ? kComboBox : kListBox;
+    const LRESULT count = SendMessageA(list, m.count, 0, 0);
     for (LRESULT i = 0; i < count; ++i) {
-        const LRESULT data = SendMessageA(list, LB_GETITEMDATA, WPARAM(i), 0);
+        const LRESULT data = SendMessageA(list, m.getData, WPARAM(i), 0);
         if (data != LB_ERR) free(reinterpret_cast<char*>(data));
     }
-    SendMessageA(list, LB_RESETCONTENT, 0, 0);
+    SendMessageA(list, m.reset, 0, 0);
+}
+
+const char* SelectedItemData(HWND list, bool combo)
+{
+    const ItemListMessages& m = combo ? kComboBox : kListBox;
+    const LRESULT at = SendMessageA(list, m.current, 0, 0);
+    if (at == LB_ERR) return nullptr;
+    const LRESULT data = SendMessageA(list, m.getData, WPARAM(at), 0);
+    return data == LB_ERR ? nullptr : reinterpret_cast<const char*>(data);
+}
+
+void EmptyPlayerList(HWND list)
+{
+    FreeListItems(list, false);
 }
 
 void FillPlayerList(HWND list, const char* folder)
@@ -92,10 +116,7 @@ void FillPlayerList(HWND list, const char* folder)
 
 const char* ListSelectedData(HWND list)
 {
-    const LRESULT at = SendMessageA(list, LB_GETCURSEL, 0, 0);
-    if (at == LB_ERR) return nullptr;
-    const LRESULT data = SendMessageA(list, LB_GETITEMDATA, WPARAM(at), 0);
-    return data == LB_ERR ? nullptr : reinterpret_cast<const char*>(data);
+    return SelectedItemData(list, false);
 }
 
 // Selects the entry whose item data is fileName.

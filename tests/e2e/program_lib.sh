@@ -77,3 +77,52 @@ zxp_same_picture() {   # shot x y bmp
 
 # The client origin of the window TITLE as "x y".
 zxp_origin() { zxp_probe show "$1" | awk '/^client / { print $2, $3; exit }'; }
+
+# One field of control ID's line: chk, sel, en, vis or rect; text gives the
+# rest of the line after "text=".
+zxp_field() {   # title id field
+  local line
+  line=$(zxp_control "$1" "$2")
+  if [ "$3" = text ]; then
+    echo "${line#* text=}"
+  else
+    echo "$line" | sed -n "s/.* $3=\([^ ]*\).*/\1/p"
+  fi
+}
+
+# The text of the selected entry of list ID ("" without a selection).
+zxp_selected() {   # title id
+  local sel
+  sel=$(zxp_field "$1" "$2" sel)
+  [ "${sel:--1}" -ge 0 ] || return 0
+  zxp_items "$1" "$2" | sed -n "$((sel + 1))p"
+}
+
+# A real click in the middle of control ID.
+zxp_click() {   # title id
+  local l t r b
+  IFS=, read -r l t r b <<<"$(zxp_field "$1" "$2" rect)"
+  [ -n "${b:-}" ] || return 1
+  xdotool mousemove $(((l + r) / 2)) $(((t + b) / 2)) click 1
+}
+
+# Waits until control ID's field reads VALUE.
+zxp_wait_field() {   # title id field value seconds
+  local deadline=$((SECONDS + $5))
+  while [ $SECONDS -lt $deadline ]; do
+    [ "$(zxp_field "$1" "$2" "$3")" = "$4" ] && return 0
+    sleep 0.3
+  done
+  return 1
+}
+
+# Escape until the dialog TITLE has gone (a key pressed while a message box
+# is going away may be lost): at most three tries of a few seconds.
+zxp_escape() {   # title
+  local try
+  for try in 1 2 3; do
+    zxh_key Escape
+    zxp_gone "$1" 4 && return 0
+  done
+  return 1
+}

@@ -9,7 +9,8 @@
 //                         <height>" (its client area on the screen), then
 //                         one line per control:
 //                         "<id> <class> vis=<0/1> en=<0/1> chk=<0/1/2>
-//                         sel=<index> text=<text>", list and combo boxes
+//                         sel=<index> rect=<l>,<t>,<r>,<b> text=<text>"
+//                         (rect on the screen), list and combo boxes
 //                         followed by one line per entry "  item <i> <text>"
 //   zxprobe click ID      a press of button ID in the visible dialog that
 //                         has it (posted, so the probe never waits on it)
@@ -111,9 +112,13 @@ int ListKind(HWND control)
 
 BOOL CALLBACK ShowControl(HWND control, LPARAM)
 {
-    char name[32] = "", text[256] = "";
+    char name[32] = "", text[512] = "";
     GetClassNameA(control, name, sizeof name);
-    GetWindowTextA(control, text, sizeof text);
+    // The control's own text (an edit keeps it apart from the window's
+    // caption, which GetWindowText reads for another process's window).
+    wchar_t wide[256] = L"";
+    SendMessageW(control, WM_GETTEXT, 256, LPARAM(wide));
+    WideCharToMultiByte(CP_ACP, 0, wide, -1, text, sizeof text, nullptr, nullptr);
     const int kind = ListKind(control);
     const UINT count = kind == 1 ? LB_GETCOUNT : CB_GETCOUNT;
     const UINT current = kind == 1 ? LB_GETCURSEL : CB_GETCURSEL;
@@ -122,8 +127,11 @@ BOOL CALLBACK ShowControl(HWND control, LPARAM)
     long check = 0, sel = -1;
     if (!_stricmp(name, "Button")) check = long(SendMessageA(control, BM_GETCHECK, 0, 0));
     if (kind) sel = long(SendMessageA(control, current, 0, 0));
-    printf("%d %s vis=%d en=%d chk=%ld sel=%ld text=%s\n", GetDlgCtrlID(control), name,
-           IsWindowVisible(control) ? 1 : 0, IsWindowEnabled(control) ? 1 : 0, check, sel, text);
+    RECT r;
+    GetWindowRect(control, &r);
+    printf("%d %s vis=%d en=%d chk=%ld sel=%ld rect=%ld,%ld,%ld,%ld text=%s\n", GetDlgCtrlID(control), name,
+           IsWindowVisible(control) ? 1 : 0, IsWindowEnabled(control) ? 1 : 0, check, sel, r.left, r.top, r.right,
+           r.bottom, text);
     if (kind) {
         const LRESULT n = SendMessageA(control, count, 0, 0);
         // Wide: Wine hands another process's list texts over as wide strings.

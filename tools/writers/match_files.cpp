@@ -1,4 +1,5 @@
 #include "tools/writers/match_files.h"
+#include "tools/writers/menu_files.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -86,7 +87,7 @@ std::string SkateFile(const SkateSpec& s) {
     t += Line("Template", "Ship.tpl");
     t += Line("Shadow", "shipshad.tpl");
     t += Line("Picture", std::string(s.name) + ".lbm");
-    t += Line("Bitmap", std::string(s.name) + "b.lbm");
+    t += Line("Bitmap", std::string(s.name) + ".bmp");
     t += Line("Animation", std::string(s.name) + ".flc");
     t += Line("Years", Int(s.years));
     t += Line("Planet", s.planet);
@@ -115,7 +116,7 @@ std::string SkateFile(const SkateSpec& s) {
     t += Line("Width", Int(s.width));
     t += Line("Height", Int(s.height));
     t += Line("DescriptionLength", Int(static_cast<long>(strlen(s.description))));
-    t += "# Description\n";
+    t += "#Description\n";  // one word: the reader stops at it and reads the text after
     t += s.description;
     t += "\n";
     return t;
@@ -376,7 +377,12 @@ Bytes BuildHeightGrid(int32_t width, int32_t depth, double originX, double origi
 
 std::vector<MatchFile> MakeMatchFiles(std::string* error) {
     std::vector<MatchFile> files;
-    for (const SkateSpec& s : Skates) files.push_back({std::string("Skates/") + s.file, TextBytes(SkateFile(s))});
+    for (const SkateSpec& s : Skates) {
+        files.push_back({std::string("Skates/") + s.file, TextBytes(SkateFile(s))});
+        // The set-up lists' icons of the skate's Bitmap name.
+        for (SkateIconFile& icon : MakeSkateIconFiles(std::string(s.name) + ".bmp", int32_t(s.length), int32_t(s.width)))
+            files.push_back({"Icons/" + icon.name, std::move(icon.bytes)});
+    }
     for (const PlayerSpec& p : Players) {
         std::string folder = p.kind == 3 ? "Players/Computer/" : "Players/Human/";
         files.push_back({folder + p.file, TextBytes(PlayerFile(p))});

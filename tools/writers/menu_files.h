@@ -18,4 +18,25 @@ std::vector<Picture> MakeIntroFrames();
 // that could not be written.
 bool WriteMenuFiles(const std::string& outDir);
 
+// The game set-up dialog's pictures, which the resource script holds: the
+// player icons (16 x 16; kind 1 local human, 2 remote human, 3 computer),
+// black outside the figure, and their 1-bit masks, black where the figure
+// is; the buttons' pictures (96 x 40, the caption lettered in).
+Picture MakePlayerIcon(int kind);
+Picture MakeIconMask(const Picture& icon);
+Picture MakeSetupButtonPicture(const char* caption);
+// Writes them under outDir as the resource script names them.
+bool WriteSetupBitmaps(const std::string& outDir);
+
+// A skate's icons for the set-up lists (16 x 16, black outside the skate):
+// its top view, length and width in inches, red (away) or blue (home).
+Picture MakeSkateIcon(int32_t length, int32_t width, bool red);
+// "red", "blu" and "msk" + bitmapName under folder (".../Icons/"): the
+// 8-bit pictures and the 1-bit mask.
+struct SkateIconFile {
+    std::string name;
+    Bytes bytes;
+};
+std::vector<SkateIconFile> MakeSkateIconFiles(const std::string& bitmapName, int32_t length, int32_t width);
+
 #endif
