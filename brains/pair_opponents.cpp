@@ -119,12 +119,16 @@ void StepCarryBall(Pair& p)
         const int32_t aL = TargetAngle(think, L);
         if (!Blocks(v, v.aO[A], aL) && !Blocks(v, v.aO[B], aL)) {
             AimPass(p, kShotHold, kCarryPassDivisor);
-        } else if (OpponentWithin(v, kNearOpponent)) {
-            p.tail->NearOpponentFlag = v.dMO[A] >= kNearOpponent ? 1 : 0;
-            TurnFromBlocker(think, v.aG);
-            SetPartner(think, GetOpen);
+            return;
         }
-        return;
+        if (!LongCarry(think)) {
+            if (OpponentWithin(v, kNearOpponent)) {
+                p.tail->NearOpponentFlag = v.dMO[A] >= kNearOpponent ? 1 : 0;
+                TurnFromBlocker(think, v.aG);
+                SetPartner(think, GetOpen);
+            }
+            return;
+        }
     }
     AimMotion(think, v.aG);
     GrabBall(think);
@@ -189,7 +193,7 @@ void StepReverseCarry(Pair& p)
     }
     const bool ahead = v.dG < v.dOG[A] && v.dG < v.dOG[B];
     const bool blocked = v.dMO[A] <= kReverseBlock || v.dMO[B] <= kReverseBlock;
-    *think->state = ahead || !blocked ? TailAlign : ReverseCarry;
+    *think->state = ahead || !blocked || ReverseCarryDone(think, v) ? TailAlign : ReverseCarry;
     PartnerChoice(p);
 }
 
@@ -323,7 +327,7 @@ void PairLeadStep(BrainThink* think)
         break;
     case ReverseCarry: StepReverseCarry(p); break;
     case TailAlign:
-        TailAlignMotion(think, v.aO[p.tail->NearOpponentFlag == 1 ? B : A]);
+        TeamTailAlign(think, v.aO[p.tail->NearOpponentFlag == 1 ? B : A]);
         CarryExit(p);
         break;
     case SpinToGoal:

@@ -97,10 +97,12 @@ void StepCarryBall(Mate& m)
             AimPass(m, L, aL, kShotHold);  // the hold is already over 80 here
             return;
         }
-        if (!OpponentWithin(v, kNearOpponent)) return;
-        *m.flags |= v.dMO[A] < kNearOpponent ? ORDER_BLOCKED_BY_A : ORDER_BLOCKED_BY_B;
-        TurnFromBlocker(think, v.aG);
-        return;
+        if (!LongCarry(think)) {
+            if (!OpponentWithin(v, kNearOpponent)) return;
+            *m.flags |= v.dMO[A] < kNearOpponent ? ORDER_BLOCKED_BY_A : ORDER_BLOCKED_BY_B;
+            TurnFromBlocker(think, v.aG);
+            return;
+        }
     }
     AimMotion(think, v.aG);
     GrabBall(think);
@@ -187,7 +189,8 @@ void StepReverseCarry(Mate& m)
     RotateToWorld(m.think);
     if (!v.mine) {
         OffBall(m);
-    } else if ((v.dG < v.dOG[A] && v.dG < v.dOG[B]) || (v.dMO[A] > kReverseBlock && v.dMO[B] > kReverseBlock)) {
+    } else if ((v.dG < v.dOG[A] && v.dG < v.dOG[B]) || (v.dMO[A] > kReverseBlock && v.dMO[B] > kReverseBlock) ||
+               ReverseCarryDone(m.think, v)) {
         *m.state = TailAlign;
     }
 }
@@ -296,7 +299,7 @@ void PairTeammateStep(BrainThink* think)
         break;
     case SlideAround: StepSlideAround(m); break;
     case TailAlign:
-        TailAlignMotion(think, (*m.flags & ORDER_BLOCKED_BY_B) ? v.aO[B] : v.aO[A]);
+        TeamTailAlign(think, (*m.flags & ORDER_BLOCKED_BY_B) ? v.aO[B] : v.aO[A]);
         KeepOrChoose(m);
         break;
     default: break;  // states the teammate does not run: no steering, kept

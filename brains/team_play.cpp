@@ -27,6 +27,7 @@ const uint16_t kCounterLine = 3600;
 const int32_t kAhead = 300 << 16;      // a partner this far nearer the goal gets a pass
 const int32_t kPressFar = 600 << 16;   // an opponent pressing from behind
 const int32_t kPressNear = 100 << 16;  // or close in front
+const uint16_t kLongCarry = 480;       // frames of possession after which a carrier stops backing away
 
 enum : uint16_t {
     COUNTER_YOU_SCORED = 0,
@@ -424,6 +425,21 @@ bool OpponentWithin(const TeamView& v, int32_t d)
         if (v.dMO[i] < d) return true;
     }
     return false;
+}
+
+bool LongCarry(const BrainThink* think) { return think->ship->hasBallCount > kLongCarry; }
+
+void TeamTailAlign(BrainThink* think, int32_t s)
+{
+    TailAlignMotion(think, s);
+    if (*think->state == TailAlign && LongCarry(think)) *think->state = SpinToGoal;
+}
+
+bool ReverseCarryDone(const BrainThink* think, const TeamView& v)
+{
+    if (v.dG < think->ship->player.ShootingDistance || AbsAngle(v.aG) > Whole(30)) return true;
+    if (LongCarry(think)) return true;
+    return think->ship->team == 1 ? v.me.y < -TEAM_GOAL_Y : v.me.y > TEAM_GOAL_Y;
 }
 
 void TailToGoalMotion(BrainThink* think, int32_t aG)

@@ -145,6 +145,22 @@ bool ClearShot(const TeamView& v);
 // Some opponent within d of me.
 bool OpponentWithin(const TeamView& v, int32_t d);
 
+// A carrier that has held the ball more than 8 seconds: it stops dribbling
+// round (the blocked-pass turn, ReverseCarry, TailAlign) and carries at the
+// goal, so that a carrier circled by a defender does not spin or back away
+// with the ball for the rest of the period.
+bool LongCarry(const BrainThink* think);
+// TailAlign's motion for the team brains; a long carry goes on to SpinToGoal.
+void TeamTailAlign(BrainThink* think, int32_t s);
+
+// ReverseCarry's end besides each brain's own test: the skate has backed to
+// within ShootingDistance of the goal, its tail has swung more than 30
+// degrees off the goal (a knock or a collision turned it), it has backed
+// past the attacked goal line, or it has held the ball for more than 8
+// seconds. Without it a carrier backing with the defenders following never
+// turns round: it backs the length of the field and off it.
+bool ReverseCarryDone(const BrainThink* think, const TeamView& v);
+
 // The reverse-thrust manoeuvres, local z reverse and grab: the tail swings to
 // the goal until |aG| < 15 (then ReverseCarry); the nose swings back until
 // |aG| > 150 (then CarryBall); the tail swings off the blocker s until |s| <

@@ -77,18 +77,21 @@ void CarryExit(Trio& t)
 
 bool Outplayed(const TeamView& v, int32_t chaser) { return AnyOpponentHas(v) || OutplayedBy(v, chaser); }
 
-// A partner of a lower role number than this skate is in FallBack.
-bool LowerInFallBack(BrainThink* think)
+// A partner of a lower role number than this skate is in state (for
+// GetOpen: a support, whose open spot this skate would share).
+bool LowerIn(BrainThink* think, uint16_t state)
 {
     const uint16_t role = Tail(think)->role;
     for (int k = 0; k < 2; ++k) {
         const uint16_t* s = PartnerState(think, k);
-        if (!s || *s != FallBack) continue;
+        if (!s || *s != state) continue;
         GameObject* partner = k == P1 ? Tail(think)->partner1 : Tail(think)->partner2;
+        if (state == GetOpen && partner->handler != TrioSupportHandler) continue;
         if (TrioOpponentTailOf(partner)->role < role) return true;
     }
     return false;
 }
+bool LowerInFallBack(BrainThink* think) { return LowerIn(think, FallBack); }
 
 // FallBack of captain and supports: the lowest role in FallBack marks the
 // ball, the others the opponent nearest the own goal (C on a tie, then B).
@@ -167,12 +170,16 @@ void StepCarryBall(Trio& t)
         const int k = ChoosePassPartner(think, v, aL);
         if (k >= 0) {
             AimAndPass(t, k, kShotHold);
-        } else if (OpponentWithin(v, kNearOpponent)) {
-            t.tail->NearOpponentFlag = uint16_t(x);
-            TurnFromBlocker(think, v.aG);
-            BothPartners(t, GetOpen);
+            return;
         }
-        return;
+        if (!LongCarry(think)) {
+            if (OpponentWithin(v, kNearOpponent)) {
+                t.tail->NearOpponentFlag = uint16_t(x);
+                TurnFromBlocker(think, v.aG);
+                BothPartners(t, GetOpen);
+            }
+            return;
+        }
     }
     AimMotion(think, v.aG);
     GrabBall(think);
@@ -182,7 +189,14 @@ void StepCarryBall(Trio& t)
 void StepCountdown(Trio& t, int16_t action)
 {
     if (!CountDown(t.think, action)) {
-        Partners(t);
+        // After a pass or a shot the partner sent after the ball keeps
+        // chasing while the captain's AfterShot counts: the partners'
+        // choice would take the receiver off the pass at once.
+        TeamChoice c = TrioPartnerChoice(t.v);
+        for (int k = 0; k < 2; ++k) {
+            if (action == 0 && t.think->remembered[k] == ChaseBall) c.partner[k] = 0;
+        }
+        Apply(t.think, c);
     } else {
         TeamChoose(t);
     }
@@ -217,7 +231,7 @@ void StepReverseCarry(Trio& t)
     }
     const bool ahead = v.dG < v.dOG[A] && v.dG < v.dOG[B] && v.dG < v.dOG[C];
     const bool free = v.dMO[A] > kReverseBlock && v.dMO[B] > kReverseBlock && v.dMO[C] > kReverseBlock;
-    *think->state = ahead || free ? TailAlign : ReverseCarry;
+    *think->state = ahead || free || ReverseCarryDone(think, v) ? TailAlign : ReverseCarry;
     Partners(t);
 }
 
@@ -376,7 +390,7 @@ void TrioLeadStep(BrainThink* think)
         break;
     case ReverseCarry: StepReverseCarry(t); break;
     case TailAlign:
-        TailAlignMotion(think, v.aO[t.tail->NearOpponentFlag <= 2 ? int(t.tail->NearOpponentFlag) : 0]);
+        TeamTailAlign(think, v.aO[t.tail->NearOpponentFlag <= 2 ? int(t.tail->NearOpponentFlag) : 0]);
         CarryExit(t);
         break;
     case SpinToGoal:
@@ -426,7 +440,10 @@ void TrioSupportStep(BrainThink* think)
     case ChaseBall: ChaseMotion(think, v); break;
     case GetOpen:
         TurnToward(think, v.aP[P1]);
-        DefensiveSlide(think, OpenSpot(think, v, LowerInFallBack(think)));
+        // Two supports getting open take the two sides: the higher role
+        // mirrors, as it does behind a lower role falling back; on one
+        // spot they would push each other where they stand.
+        DefensiveSlide(think, OpenSpot(think, v, LowerInFallBack(think) != LowerIn(think, GetOpen)));
         break;
     case Defend:
         GrabBall(think);

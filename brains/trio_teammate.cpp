@@ -79,10 +79,12 @@ void StepCarryBall(Mate& m)
             }
             return;
         }
-        if (!OpponentWithin(v, kNearOpponent)) return;
-        *m.flags = (*m.flags & ~kBlockedBits) | kBlockedBit[x];
-        TurnFromBlocker(think, v.aG);
-        return;
+        if (!LongCarry(think)) {
+            if (!OpponentWithin(v, kNearOpponent)) return;
+            *m.flags = (*m.flags & ~kBlockedBits) | kBlockedBit[x];
+            TurnFromBlocker(think, v.aG);
+            return;
+        }
     }
     AimMotion(think, v.aG);
     GrabBall(think);
@@ -332,7 +334,11 @@ void TrioTeammateStep(BrainThink* think)
     case ReverseCarry:
         think->local = {0, 0, FullReverse(think)};
         RotateToWorld(think);
-        KeepOrChoose(m);
+        if (!v.mine) {
+            Choose(m);
+        } else if (ReverseCarryDone(think, v)) {
+            *m.state = TailAlign;
+        }
         break;
     case SpinToGoal:
         SpinToGoalMotion(think, v.aG);
@@ -340,7 +346,7 @@ void TrioTeammateStep(BrainThink* think)
         break;
     case SlideAround: StepSlideAround(m); break;
     case TailAlign:
-        TailAlignMotion(think, v.aO[BlockerOf(*m.flags)]);
+        TeamTailAlign(think, v.aO[BlockerOf(*m.flags)]);
         KeepOrChoose(m);
         break;
     default: break;  // states the teammate does not run: no steering, kept

@@ -439,3 +439,89 @@ TEST_F(TeamBrains, TheTrioSupportsOpenSpot)
 }
 
 }  // namespace
+
+namespace {
+
+// A carrier backing at the goal with both defenders in front of the goal and
+// within 1500.0 would back on for ever; it turns round once near enough to
+// shoot, once its tail has swung off the goal, past the goal line, or after 8
+// seconds on the ball.
+TEST_F(TeamBrains, ReverseCarryEndsNearTheGoalOffCourseOrAfterALongCarry)
+{
+    MakePair();
+    struct Case {
+        const char* what;
+        double x, y, ax, ay, bx, by;
+        double noseX, noseY;  // the heading vector (along the tail)
+        uint16_t held;
+        const char* next;
+    } cases[] = {
+        {"backing at the goal, defenders ahead", 0, 0, -300, 800, 300, 800, 0, 1, 100, "ReverseCarry"},
+        {"the same after 8 seconds on the ball", 0, 0, -300, 800, 300, 800, 0, 1, 481, "TailAlign"},
+        {"within ShootingDistance of the goal", 0, 1200, -300, 1500, 300, 1500, 0, 1, 100, "TailAlign"},
+        {"its tail 45 degrees off the goal", 0, 0, -300, 800, 300, 800, 0.7071, 0.7071, 100, "TailAlign"},
+        {"past the attacked goal line", 1000, 2000, 500, 1900, 500, 1800, -1, -0.05, 100, "TailAlign"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MoveTo(lead_, c.x, c.y);
+        MoveTo(a_, c.ax, c.ay);
+        MoveTo(b_, c.bx, c.by);
+        MoveTo(support_, -1000, -1000);
+        StateOf(lead_) = ReverseCarry;
+        Ship(lead_)->hasBallCount = c.held;
+        Ship(lead_)->nose = {Fx(c.noseX), Fx(c.noseY), 0};
+        Tick(lead_);
+        EXPECT_EQ(StateName(lead_), c.next);
+    }
+}
+
+TEST_F(TeamBrains, ALongCarryStopsTailAligningAndSpinsToTheGoal)
+{
+    MakePair();
+    MoveTo(a_, -300, 800);
+    for (uint16_t held : {uint16_t(100), uint16_t(481)}) {
+        SCOPED_TRACE(held);
+        StateOf(lead_) = TailAlign;
+        PairOpponentTailOf(lead_)->NearOpponentFlag = 0;
+        Ship(lead_)->hasBallCount = held;
+        Ship(lead_)->nose = {0, -FIXED_ONE, 0};  // the tail away from A: far from aligned
+        Tick(lead_);
+        EXPECT_EQ(StateName(lead_), held > 480 ? "SpinToGoal" : "TailAlign");
+    }
+}
+
+TEST_F(TeamBrains, TwoSupportsGettingOpenTakeTheTwoSides)
+{
+    MakeTrio();  // A at x -1000: the plain spot is at x -800
+    for (uint16_t other : {uint16_t(GetOpen), uint16_t(Defend)}) {
+        SCOPED_TRACE(BrainStateName(other));
+        StateOf(trio_[1]) = other;
+        StateOf(trio_[2]) = GetOpen;
+        MoveTo(trio_[2], 0, 0);
+        TrioOpponentTailOf(trio_[2])->LastSlideX = 0;
+        Tick(trio_[2]);
+        // Role 2 mirrors behind the role-1 support getting open.
+        EXPECT_EQ(Ship(trio_[2])->acceleration.x > 0, other == GetOpen);
+    }
+}
+
+TEST_F(TeamBrains, TheCaptainsAfterShotKeepsThePartnerSentAfterTheBall)
+{
+    MakeTrio();
+    for (uint16_t state : {uint16_t(AfterShot), uint16_t(ShootAway)}) {
+        SCOPED_TRACE(BrainStateName(state));
+        StateOf(trio_[0]) = state;
+        TrioOpponentTailOf(trio_[0])->ShotCountdown = 5;
+        StateOf(trio_[1]) = ChaseBall;
+        StateOf(trio_[2]) = ChaseBall;
+        Tick(trio_[0]);
+        EXPECT_EQ(StateName(trio_[0]), BrainStateName(state));
+        // After a pass or shot both chasers go on; a ShootAway's countdown
+        // gives them the partners' choice.
+        EXPECT_EQ(StateName(trio_[1]) == "ChaseBall", state == AfterShot);
+        EXPECT_EQ(StateName(trio_[2]) == "ChaseBall", state == AfterShot);
+    }
+}
+
+}  // namespace

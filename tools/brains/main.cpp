@@ -41,8 +41,7 @@ struct TableRow {
     std::vector<std::string> team2;
 };
 
-// Every line-up on both fields; every computer player at least once in each
-// game size, at both ends.
+// Every line-up on both fields, every computer player at both ends.
 const TableRow kTable[] = {
     {"ice.fld", LINEUP_SOLO, {"Rookie.ply"}, {"Blocker.ply"}},
     {"meadow.fld", LINEUP_SOLO, {"Sniper.ply"}, {"Dasher.ply"}},
@@ -54,29 +53,22 @@ const TableRow kTable[] = {
     {"meadow.fld", LINEUP_SOLO, {"Ace.ply"}, {"Trickster.ply"}},
     {"meadow.fld", LINEUP_HUMAN_SOLO, {"Player1.ply"}, {"Wall.ply"}},
     {"ice.fld", LINEUP_SOLO, {"Veteran.ply"}, {"Dasher.ply"}},
-};
-const size_t kShortRows = 4;
-
-// The default players of the team line-ups run alone.
-const TableRow kTeamDefaults[] = {
-    {"ice.fld", LINEUP_PAIR, {"Rookie.ply", "Blocker.ply"}, {"Sniper.ply", "Dasher.ply"}},
+    {"ice.fld", LINEUP_PAIR, {"Dasher.ply", "Blocker.ply"}, {"Wall.ply", "Veteran.ply"}},
     {"meadow.fld", LINEUP_PAIR, {"Veteran.ply", "Wall.ply"}, {"Trickster.ply", "Ace.ply"}},
-    {"ice.fld", LINEUP_TRIO, {"Rookie.ply", "Blocker.ply", "Wall.ply"}, {"Sniper.ply", "Dasher.ply", "Ace.ply"}},
-    {"meadow.fld", LINEUP_TRIO, {"Veteran.ply", "Trickster.ply", "Ace.ply"},
-     {"Rookie.ply", "Blocker.ply", "Dasher.ply"}},
+    {"ice.fld", LINEUP_TRIO, {"Ace.ply", "Trickster.ply", "Veteran.ply"}, {"Dasher.ply", "Wall.ply", "Sniper.ply"}},
+    {"meadow.fld", LINEUP_TRIO, {"Ace.ply", "Blocker.ply", "Wall.ply"}, {"Veteran.ply", "Trickster.ply", "Dasher.ply"}},
     {"ice.fld", LINEUP_HUMAN_PAIR, {"Player1.ply", "Veteran.ply"}, {"Trickster.ply", "Wall.ply"}},
     {"meadow.fld", LINEUP_HUMAN_PAIR, {"Player1.ply", "Ace.ply"}, {"Sniper.ply", "Blocker.ply"}},
-    {"ice.fld", LINEUP_HUMAN_TRIO, {"Player1.ply", "Ace.ply", "Veteran.ply"}, {"Rookie.ply", "Dasher.ply", "Wall.ply"}},
-    {"meadow.fld", LINEUP_HUMAN_TRIO, {"Player1.ply", "Blocker.ply", "Sniper.ply"},
-     {"Trickster.ply", "Veteran.ply", "Dasher.ply"}},
+    {"ice.fld", LINEUP_HUMAN_TRIO, {"Player1.ply", "Dasher.ply", "Rookie.ply"},
+     {"Trickster.ply", "Blocker.ply", "Sniper.ply"}},
+    {"meadow.fld", LINEUP_HUMAN_TRIO, {"Player1.ply", "Blocker.ply", "Rookie.ply"},
+     {"Wall.ply", "Trickster.ply", "Sniper.ply"}},
 };
+const size_t kShortRows = 4;
 
 // The default players of a line-up run alone: the first row of it.
 const TableRow* FirstRow(Lineup lineup) {
     for (const TableRow& row : kTable) {
-        if (row.lineup == lineup) return &row;
-    }
-    for (const TableRow& row : kTeamDefaults) {
         if (row.lineup == lineup) return &row;
     }
     return nullptr;

@@ -53,6 +53,8 @@ struct Skate {
     std::vector<VECTOR> positions;  // the last STUCK_WINDOW ticks, a ring
     std::vector<uint8_t> thrusting;
     uint32_t thrustCount = 0;
+    std::vector<VECTOR> thrusts;  // x and y of the thrust, the same ring
+    VECTOR push = {0, 0, 0};      // their sum
     std::vector<VECTOR> track;
 };
 
@@ -208,11 +210,17 @@ void Measure(Skate* s, uint32_t tick, bool trace) {
     const bool pushing = FastLength(&ship->acceleration) > THRUSTING;
     if (tick >= STUCK_WINDOW) {
         s->thrustCount -= s->thrusting[slot];
+        s->push = {s->push.x - s->thrusts[slot].x, s->push.y - s->thrusts[slot].y, 0};
         // Still: every position of the last five seconds within 50.0 of
         // this one, so that going away and coming back is not standing.
         bool still = true;
         for (uint32_t i = 0; i < STUCK_WINDOW && still; ++i) still = FastDistance(&at, &s->positions[i]) < STUCK_DISTANCE;
-        if (still && s->thrustCount + (pushing ? 1 : 0) == STUCK_WINDOW) {
+        // Stuck: thrusting every tick, and on the whole one way (the mean
+        // thrust above the limit too), against something that holds it. A
+        // skate keeping a spot with corrections this way and that is not.
+        const VECTOR mean = {int32_t((int64_t(s->push.x) + ship->acceleration.x) / int32_t(STUCK_WINDOW)),
+                             int32_t((int64_t(s->push.y) + ship->acceleration.y) / int32_t(STUCK_WINDOW)), 0};
+        if (still && s->thrustCount + (pushing ? 1 : 0) == STUCK_WINDOW && FastLength(&mean) > THRUSTING) {
             if (++s->stuck > s->figures.longestStuck) s->figures.longestStuck = s->stuck;
             if (trace && s->stuck == 1) {
                 printf("%6u  %s stuck at (%.1f, %.1f) in %s\n", tick, s->figures.name.c_str(), SandboxUnits(at.x),
@@ -225,6 +233,8 @@ void Measure(Skate* s, uint32_t tick, bool trace) {
     s->positions[slot] = at;
     s->thrusting[slot] = pushing ? 1 : 0;
     s->thrustCount += s->thrusting[slot];
+    s->thrusts[slot] = {ship->acceleration.x, ship->acceleration.y, 0};
+    s->push = {s->push.x + ship->acceleration.x, s->push.y + ship->acceleration.y, 0};
     if (tick % MAP_SAMPLE == 0) s->track.push_back(at);
 }
 
@@ -277,6 +287,9 @@ void ResetMatchGlobals(uint32_t ticks) {
     ClearKeyFlags();
 }
 
+// The seats of the match last opened, for the figures' names.
+std::vector<Seat> names_;
+
 }  // namespace
 
 namespace {
@@ -323,8 +336,8 @@ bool ParseLineup(const char* name, Lineup* lineup) {
     return false;
 }
 
-bool RunMatch(const std::string& dataDir, const MatchSpec& plan, MatchFigures* figures) {
-    *figures = MatchFigures();
+bool OpenMatch(const std::string& dataDir, const MatchSpec& plan, std::vector<GameObject*>* made) {
+    made->clear();
     if (!SandboxOpenWorld("zxbrains", dataDir.c_str(), plan.field.c_str())) return false;
     bool ok = InitCollisions() != 0;
     if (!ok) fprintf(stderr, "zxbrains: out of memory\n");
@@ -361,18 +374,56 @@ bool RunMatch(const std::string& dataDir, const MatchSpec& plan, MatchFigures* f
             seats.push_back(seat);
         }
     }
-    std::vector<GameObject*> made(size_t(2 * size), nullptr);
-    if (ok && human) {
-        InputType = 2;  // the keyboard, which the autopilot presses
-    }
-    if (ok && !MakeLineup(plan.lineup, seats, made)) {
+    made->assign(size_t(2 * size), nullptr);
+    if (ok && human) InputType = 2;  // the keyboard, which the autopilot presses
+    if (ok && !MakeLineup(plan.lineup, seats, *made)) {
         fprintf(stderr, "zxbrains: cannot make the skates of the %s line-up\n", LineupName(plan.lineup));
         ok = false;
     }
-    if (ok && human) LocalShip = made[0];
+    if (ok && human) LocalShip = (*made)[0];
+    if (ok) names_ = seats;
+    if (!ok) CloseMatch(made);
+    return ok;
+}
+
+void SetMatchTick(uint32_t tick) {
+    RunnerClockMs = START_MS + uint32_t((uint64_t(tick) * 1000 + 59) / 60);
+    TicksDone = tick;
+}
+
+void FinishMatchTick() {
+    if (WorldObjectList) RemoveFlaggedObjects(WorldObjectList, OBJECT_DELETE, WorldLocale);
+    UpdateAIMessage();
+}
+
+void CloseMatch(std::vector<GameObject*>* made) {
+    // Nothing of the match is written back into the data set: a record
+    // without a file name is not saved.
+    for (GameObject* o : *made) {
+        if (o && o->state) Ship(o)->player.fileName[0] = 0;
+    }
+    LocalShip = nullptr;
+    // The skates and the ball go; the posts are the field's.
+    for (GameObject* o : *made) {
+        if (o) o->flags |= OBJECT_DELETE;
+    }
+    if (TheBall) TheBall->flags |= OBJECT_DELETE;
+    if (WorldObjectList) RemoveFlaggedObjects(WorldObjectList, OBJECT_DELETE, WorldLocale);
+    TheBall = nullptr;
+    made->clear();
+    FreeCollisions();
+    SandboxCloseWorld();
+}
+
+bool RunMatch(const std::string& dataDir, const MatchSpec& plan, MatchFigures* figures) {
+    *figures = MatchFigures();
+    std::vector<GameObject*> made;
+    if (!OpenMatch(dataDir, plan, &made)) return false;
+    const bool human = LineupHasHuman(plan.lineup);
+    const std::vector<Seat> seats = names_;
     std::vector<Skate> skates(made.size());
     for (size_t i = 0; i < made.size(); ++i) skates[i].object = made[i];
-    if (ok) {
+    {
         for (size_t i = 0; i < skates.size(); ++i) {
             Skate& s = skates[i];
             s.brain = !(human && i == 0);
@@ -381,6 +432,7 @@ bool RunMatch(const std::string& dataDir, const MatchSpec& plan, MatchFigures* f
             s.figures.team = seats[i].team;
             s.positions.assign(STUCK_WINDOW, VECTOR{});
             s.thrusting.assign(STUCK_WINDOW, 0);
+            s.thrusts.assign(STUCK_WINDOW, VECTOR{});
         }
         Autopilot pilot = {PHASE_CHASE, SHOOT_FROM_Y, CHARGE_TICKS, 0};
         GameObject* lastHolder = nullptr;
@@ -390,11 +442,9 @@ bool RunMatch(const std::string& dataDir, const MatchSpec& plan, MatchFigures* f
         for (size_t i = 0; i < skates.size(); ++i) handlers[i] = skates[i].object->handler;
         for (uint32_t tick = 0; tick < plan.ticks && GameState == GAME_RUNNING; ++tick) {
             if (LocalShip) AutopilotKeys(&pilot, LocalShip, TheBall);
-            RunnerClockMs = START_MS + uint32_t((uint64_t(tick) * 1000 + 59) / 60);
-            TicksDone = tick;
+            SetMatchTick(tick);
             GameTick();
-            RemoveFlaggedObjects(WorldObjectList, OBJECT_DELETE, WorldLocale);
-            UpdateAIMessage();
+            FinishMatchTick();
             GameObject* holder = nullptr;
             for (size_t i = 0; i < skates.size(); ++i) {
                 Skate& s = skates[i];
@@ -437,22 +487,8 @@ bool RunMatch(const std::string& dataDir, const MatchSpec& plan, MatchFigures* f
             if (!WriteTrackMap(plan.mapFile, tracks)) fprintf(stderr, "zxbrains: cannot write %s\n", plan.mapFile.c_str());
         }
     }
-    // Nothing of the match is written back into the data set: a record
-    // without a file name is not saved.
-    for (Skate& s : skates) {
-        if (s.object && s.object->state) Ship(s.object)->player.fileName[0] = 0;
-    }
-    LocalShip = nullptr;
-    // The skates and the ball go; the posts are the field's.
-    for (Skate& s : skates) {
-        if (s.object) s.object->flags |= OBJECT_DELETE;
-    }
-    if (TheBall) TheBall->flags |= OBJECT_DELETE;
-    if (WorldObjectList) RemoveFlaggedObjects(WorldObjectList, OBJECT_DELETE, WorldLocale);
-    TheBall = nullptr;
-    FreeCollisions();
-    SandboxCloseWorld();
-    return ok;
+    CloseMatch(&made);
+    return true;
 }
 
 PlayCriteria CheckPlay(const MatchSpec& plan, const MatchFigures& f) {

@@ -74,6 +74,16 @@ bool ParseLineup(const char* name, Lineup* lineup);
 // a skate cannot be made.
 bool RunMatch(const std::string& dataDir, const MatchSpec& plan, MatchFigures* figures);
 
+// A match driven tick by tick (RunMatch, the brain benchmark): OpenMatch
+// sets up the world, the ball, the clocks and the line-up's skates (team 1's
+// first in made[0]); each tick is SetMatchTick, GameTick, FinishMatchTick
+// (removals and the chatter); CloseMatch takes everything away again.
+struct GameObject;
+bool OpenMatch(const std::string& dataDir, const MatchSpec& plan, std::vector<GameObject*>* made);
+void SetMatchTick(uint32_t tick);
+void FinishMatchTick();
+void CloseMatch(std::vector<GameObject*>* made);
+
 // The one-line summary of a match, and the time per state of its skates.
 std::string MatchLine(const MatchSpec& plan, const MatchFigures& figures);
 std::string StateTimes(const MatchFigures& figures);
