@@ -18,3 +18,5 @@ zxh_wait_exit 280 || zxh_fail "zxbench_frame did not end"
 [ "$ZXH_RC" = 0 ] || { sed 's/^/  out: /' "$ZXH_DIR/wine.out"; zxh_fail "zxbench_frame exited with $ZXH_RC"; }
 [ ! -s "$ZXH_DIR/boxes.txt" ] || zxh_fail "message boxes appeared: $(cat "$ZXH_DIR/boxes.txt")"
 grep -q "ratio game frame / bare loop" "$ZXH_WORK/zxbench_frame.txt" || zxh_fail "no ratio printed"
+grep -q "ratio game frame with heads-up display / bare loop" "$ZXH_WORK/zxbench_frame.txt" ||
+  zxh_fail "no ratio of the game frame with the heads-up display printed"

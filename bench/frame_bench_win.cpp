@@ -1,10 +1,12 @@
 // Frame benchmark on the full-screen 320x200x8 display (Windows build, run
 // under Wine by bench/frame_bench.sh): a bare DirectDraw loop of its own
-// (lock, fill the back buffer, unlock, flip) and the game's frame over the
-// same display (clear, lock, camera draw of the standard scene into the
-// back buffer, unlock, flip), measured in one run, and their ratio; the
-// render alone into memory beside them. The figures go to stdout and to
-// "zxbench_frame.txt" in the working folder.
+// (lock, fill the back buffer, unlock, flip) and the frame of the standard
+// scene over the same display (clear, lock, camera draw into the back
+// buffer, unlock, flip), measured in one run, and their ratio; the render
+// alone into memory beside them. Then the game's own frame (GameFrame: the
+// game camera's whole draw of a zxview moment with the cockpit and the
+// heads-up display, lock, unlock, flip) beside the bare loop again. The
+// figures go to stdout and to "zxbench_frame.txt" in the working folder.
 //
 // zxbench_frame [FRAMES] (default 600)
 #include <windows.h>
@@ -21,8 +23,13 @@
 #include "engine/display.h"
 #include "engine/log.h"
 #include "engine/window.h"
+#include "match/frame.h"
+#include "match/world.h"
 #include "tools/scene/display_window.h"
 #include "tools/scene/scene.h"
+#include "tools/view/view_match.h"
+#include "tools/writers/data_set.h"
+#include "tools/writers/match_files.h"
 
 namespace {
 typedef std::chrono::steady_clock Clock;
@@ -81,9 +88,9 @@ bool ClearedBareFrame(int i) {
     return BareFrame(i);
 }
 
-// The game's frame: clear, lock, the camera draws the scene straight into
+// The scene's frame: clear, lock, the camera draws the scene straight into
 // the back buffer, unlock, flip. The scene's Window follows each lock.
-bool GameFrame(Scene* scene) {
+bool SceneFrame(Scene* scene) {
     DDClear(0);
     if (!DDLock(scene->window)) return false;
     const bool drawn = CAMERA_render(scene->camera, scene->locale) != 0;
@@ -124,18 +131,40 @@ int main(int argc, char** argv) {
     for (int round = 0; round < 2 && ok; ++round) {
         double b = BestFps(frames, BareFrame, &ok);
         double c = ok ? BestFps(frames, ClearedBareFrame, &ok) : 0;
-        double g = ok ? BestFps(frames, [&](int) { return GameFrame(&scene); }, &ok) : 0;
+        double g = ok ? BestFps(frames, [&](int) { return SceneFrame(&scene); }, &ok) : 0;
         if (b > bare) bare = b;
         if (c > cleared) cleared = c;
         if (g > game) game = g;
     }
-    DDRelease();
-    DestroyWindow(hwnd);
-    DisplayWindowPump();
     scene.window->pixels = ownPixels;
     scene.window->pixelCopy = ownPixels;
     scene.window->widthMinus1 = SCENE_WIDTH - 1;
     SceneDestroy(&scene);
+    // The game's frame of a zxview moment (play under way, ball ahead) in the
+    // full layout with the heads-up display, the bare loop again beside it.
+    // No tick is due on the view's standing clock: only the picture is
+    // timed, as the game draws it.
+    double hudBare = 0, hud = 0;
+    const std::string gameData = (std::filesystem::current_path() / "game").string();
+    bool match = ok && WriteDataSet(gameData.c_str()) && WriteMatchFiles(gameData) &&
+                 ViewOpenMatch("zxbench_frame", gameData.c_str(), "ice.fld", "Racer.skt");
+    if (match) {
+        View view = {{PHASE_CHASE, VIEW_SHOOT_FROM_Y, VIEW_CHARGE_TICKS, 0}, 0, 0};
+        for (int i = 0; i < 90; ++i) PlayTick(&view);
+        SetViewLayout(0, 1, 0);
+        for (int round = 0; round < 2 && ok; ++round) {
+            double b = BestFps(frames, BareFrame, &ok);
+            double h = ok ? BestFps(frames, [](int) { return ::GameFrame() == 1; }, &ok) : 0;
+            if (b > hudBare) hudBare = b;
+            if (h > hud) hud = h;
+        }
+        ViewCloseMatch();
+    } else if (ok) {
+        fprintf(stderr, "zxbench_frame: the game's match could not be made (see zintrix.log)\n");
+    }
+    DDRelease();
+    DestroyWindow(hwnd);
+    DisplayWindowPump();
     if (!ok) {
         fprintf(stderr, "zxbench_frame: a frame failed to lock, draw or flip (see zintrix.log)\n");
         return 2;
@@ -152,6 +181,19 @@ int main(int argc, char** argv) {
                                 : "ratio game frame / bare loop = %.2f (target >= %.1f, missed)\n",
           ratio, TARGET_FRAME);
     Print("ratio game frame / bare loop after DDClear = %.2f (the clear's own cost left out)\n", game / cleared);
+    if (!match) {
+        if (Out) fclose(Out);
+        CloseDebugLog();
+        return 3;
+    }
+    Print("bare DirectDraw loop beside the game frame: %.1f frames/s (%.0f ns/frame)\n", hudBare, 1e9 / hudBare);
+    Print("game frame with the heads-up display (GameFrame of a zxview moment: clear, lock, game camera draw with "
+          "cockpit and panels, unlock, flip): %.1f frames/s (%.0f ns/frame)\n",
+          hud, 1e9 / hud);
+    const double hudRatio = hud / hudBare;
+    Print(hudRatio >= TARGET_FRAME ? "ratio game frame with heads-up display / bare loop = %.2f (target >= %.1f, met)\n"
+                                   : "ratio game frame with heads-up display / bare loop = %.2f (target >= %.1f, missed)\n",
+          hudRatio, TARGET_FRAME);
     if (Out) fclose(Out);
     CloseDebugLog();
     return 0;

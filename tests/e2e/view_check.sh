@@ -17,6 +17,9 @@ zxh_test_setup "$EXE"
 work=$ZXH_WORK
 (cd "$work" && WINEPREFIX=$ZX_WIN/wineprefix WINEARCH=win32 WINEDEBUG=-all wine "$ZXDATA" data) >/dev/null 2>&1 ||
   zxh_fail "zxdata did not write the data set"
+# The Wine server that ran zxdata has no display; a program started while it
+# lives would find no window driver. Let it end first.
+WINEPREFIX=$ZX_WIN/wineprefix timeout 30 wineserver -w 2>/dev/null
 zxh_start "$work" zxview.exe data ice.fld Racer.skt || zxh_fail "could not start"
 log="$work/zintrix.log"
 ppl="$work/data/material/crater.ppl"
