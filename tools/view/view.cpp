@@ -199,7 +199,7 @@ int ViewMain(int argc, char** argv) {
         ViewCloseDisplay();
         return 1;
     }
-    GameEntry(1);
+    ViewFlyIn(1);
     Frame(&view, "flyin");
     SetViewLayout(0, 1, 0);
     bool ok = RunScript(&view, script);

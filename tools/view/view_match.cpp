@@ -4,6 +4,7 @@
 // match clock of the view.
 #include "tools/view/view_match.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 
@@ -34,7 +35,15 @@ const uint16_t OPPONENT_KIND = 3;
 const uint32_t PERIOD_MS = 5 * 60000 + 500;
 const RulesRecord VIEW_RULES = {1, 1, 1, 1, 0, 0, 1, 3, 5, 5, 15};
 
-uint32_t ViewClock() { return ClockMs; }
+// During the fly-in the view's clock follows the wall clock, so that each
+// fly-in frame is held its 40 ms as in a game; in play it is the tick clock.
+bool FlyingIn = false;
+std::chrono::steady_clock::time_point FlyInStart;
+uint32_t ViewClock() {
+    if (!FlyingIn) return ClockMs;
+    const auto elapsed = std::chrono::steady_clock::now() - FlyInStart;
+    return ClockMs + static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
+}
 
 }  // namespace
 
@@ -48,6 +57,13 @@ void NextTick(View* v) {
     AutopilotKeys(&v->pilot, LocalShip, TheBall);
 }
 }  // namespace
+
+void ViewFlyIn(int32_t position) {
+    FlyingIn = true;
+    FlyInStart = std::chrono::steady_clock::now();
+    GameEntry(position);
+    FlyingIn = false;
+}
 
 void PlayTick(View* v) {
     NextTick(v);

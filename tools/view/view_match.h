@@ -24,6 +24,9 @@ bool ViewOpenMatch(const char* tool, const char* dataDir, const char* field, con
 // tick alone (GameTick), or a whole frame of the game (GameFrame: the
 // picture, then the one tick now due).
 void PlayTick(View* v);
+// The game camera's fly-in (GameEntry) with each frame held its time by the
+// wall clock; the match clock is as before afterwards.
+void ViewFlyIn(int32_t position);
 void PlayFrame(View* v);
 // Removes the match's objects and closes the world.
 void ViewCloseMatch();
