@@ -70,7 +70,7 @@ private:
     int16_t waitFor(char* to, int32_t n, uint32_t start, uint32_t limit, bool errorItself);
     int16_t take(char* to, int32_t n);
 
-    char timeout;           // not used
+    [[maybe_unused]] char timeout; // not used
     sockAddr4 server_addr;
     int16_t adSocket;
 };

@@ -98,7 +98,7 @@ private:
     char* recvQueue;
     char* recvQueuePtr;
     int16_t msgInRecvQueue;
-    CNetQueue* fragQueue;       // declared, unused
+    [[maybe_unused]] CNetQueue* fragQueue; // declared, unused
     int32_t recvQueueSize;
     char timeout;               // negotiation attempts left
     char closeMsg;              // the peer closed the stream

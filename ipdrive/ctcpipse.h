@@ -54,6 +54,7 @@ public:
 
     // Creates a game (master NULL) or joins the game of `master` (a game-list
     // entry in server mode; not read in direct mode), waiting for the answer.
+    using CSession::newGame;
     int16_t newGame(void* controlCallBack, void* allowPlayerProc, CPlayer* master, const char* name,
                     message* initMsg);
 

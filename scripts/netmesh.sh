@@ -14,6 +14,9 @@
 #                                         however COMMAND or up ends
 #
 # The Wine prefix copied is $ZX_MESH_PREFIX (default: build/win/wineprefix).
+# With ZX_MESH_HOSTS=1 each machine's host name resolves to its own address
+# there (/etc/netns/<machine>/hosts), as programs that ask for their host's
+# address need.
 set -euo pipefail
 
 ZX_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -79,6 +82,10 @@ NFT
     for reg in "$SOURCE_PREFIX"/*.reg; do
       cp --remove-destination "$reg" "$dir/prefix$i/"
     done
+    if [ "${ZX_MESH_HOSTS:-0}" = 1 ]; then
+      mkdir -p "/etc/netns/${name}n$i"
+      printf '127.0.0.1 localhost\n%s %s\n' "$SUBNET.$i" "$(hostname)" >"/etc/netns/${name}n$i/hosts"
+    fi
     display=$(free_display)
     ip netns exec "${name}n$i" Xvfb ":$display" -screen 0 640x480x24 -nolisten tcp >"$dir/xvfb$i.log" 2>&1 &
     echo $! >"$dir/xvfb$i.pid"
@@ -131,6 +138,7 @@ down() {
       kill "$(cat "$dir/xvfb$i.pid")" 2>/dev/null || true
     fi
     ip netns del "${name}n$i" 2>/dev/null || true
+    rm -rf "/etc/netns/${name}n$i"
     ip link del "${name}h$i" 2>/dev/null || true
   done
   ip link del "${name}b" 2>/dev/null || true
