@@ -318,8 +318,10 @@ TEST_F(ReplayTest, EachCameraLooksAtTheTrackedObject) {
             double sx, sy, depth;
             ViewSlopes(m, int32_t(o[0] * ONE), int32_t(o[1] * ONE), int32_t(o[2] * ONE), &sx, &sy, &depth);
             EXPECT_LT(depth, 0);  // in front: the camera looks along -z
-            EXPECT_NEAR(sx, 0, 0.02);
-            EXPECT_NEAR(sy, 0, 0.02);
+            // The headings are pseudo-angles (octant ratios), good to about
+            // four degrees: the object stays well inside the 45-degree view.
+            EXPECT_NEAR(sx, 0, 0.1);
+            EXPECT_NEAR(sy, 0, 0.1);
         }
     }
     MATRIX m;
