@@ -67,16 +67,19 @@ echo "$played"
 zxp_wait_dialog "$control" 30 || zxh_fail "no control dialog"
 zxh_wait_window "$window" 10 || zxh_fail "no replay window"
 sleep 1
-for id in 2207 2208 2210 2211; do
-  post state "$window" $id | grep -q 'en=0' || zxh_fail "menu item $id is not disabled with one skate a side"
-done
-for id in 2206 2209; do post state "$window" $id | grep -q 'en=1' || zxh_fail "menu item $id is disabled"; done
-post state "$window" 2201 | grep -q 'chk=1' || zxh_fail "the sideline camera is not checked"
-post state "$window" 2205 | grep -q 'chk=1' || zxh_fail "the ball is not tracked"
 
 # 2. The step buttons: 1500 ticks fill the ring, so the oldest record is
-# entry 700 and the newest 699.
+# entry 700 and the newest 699. The first step also logs the menu's states.
 s=$(press 2108); [ "$(cursor "$s")" = 700 ] || zxh_fail "oldest shows $s"
+menu() { grep -a "^zxreplay: menu $1 " "$log" | tr -d '\r'; }
+for id in 2207 2208 2210 2211; do
+  menu $id | grep -q 'en=0' || zxh_fail "menu item $id is not disabled with one skate a side: $(menu $id)"
+done
+for id in 2206 2209 2212 2213; do menu $id | grep -q 'en=1' || zxh_fail "menu item $id is disabled"; done
+menu 2201 | grep -q 'chk=1' || zxh_fail "the sideline camera is not checked"
+menu 2205 | grep -q 'chk=1' || zxh_fail "the ball is not tracked"
+menu 2202 | grep -q 'chk=0' || zxh_fail "the red goal camera is checked too"
+
 s=$(press 2103); [ "$(cursor "$s")" = 692 ] || zxh_fail "back 8 from the oldest shows $s (not the newest 8)"
 s=$(press 2104); [ "$(cursor "$s")" = 700 ] || zxh_fail "forward 8 shows $s"
 s=$(press 2107); [ "$(cursor "$s")" = 701 ] || zxh_fail "forward 1 shows $s"
@@ -107,7 +110,8 @@ press 2108 >/dev/null
 for i in $(seq 3); do zxp_probe click 2104 >/dev/null; done
 sleep 2
 size=$(shot sideline); check_picture sideline
-[ "$size" = "320 200" ] || zxh_fail "the picture is $size, not 320 x 200"
+# 320 x 200 and the one border height the window adds below it.
+[ "$size" = "320 200" ] || [ "$size" = "320 201" ] || zxh_fail "the picture is $size, not 320 x 200"
 for item in 2202:redgoal 2203:bluegoal 2204:overhead 2206:red1 2209:blue1; do
   post menu "$window" "${item%%:*}" || zxh_fail "no menu item ${item%%:*}"
   sleep 1.5

@@ -32,7 +32,25 @@ void Say(const char* format, unsigned a, unsigned b, unsigned c, unsigned d = 0)
     fflush(stdout);
 }
 
+// The replay window's menu as the dialog set it up: "zxreplay: menu ID
+// en=0/1 chk=0/1" for each item (another process cannot read it).
+void LogMenu() {
+    HWND window = FindWindowA("Instant Replay", nullptr);
+    HMENU menu = window ? GetMenu(window) : nullptr;
+    for (unsigned id = IDM_REPLAY_SIDELINE; menu && id <= IDM_REPLAY_ZOOM_OUT; ++id) {
+        const UINT state = GetMenuState(menu, id, MF_BYCOMMAND);
+        if (state == UINT(-1)) continue;
+        Say("zxreplay: menu %u en=%u chk=%u\n", id, (state & (MF_GRAYED | MF_DISABLED)) ? 0 : 1,
+            (state & MF_CHECKED) ? 1 : 0);
+    }
+}
+
 void LogStep() {
+    static bool menuShown = false;
+    if (!menuShown) {
+        menuShown = true;
+        LogMenu();
+    }
     Say("zxreplay: step %u %u:%u %u\n", unsigned(ScoreHistoryCursor), TeamScore[TeamIndex(1)], TeamScore[TeamIndex(2)],
         SecondsLeft);
 }
@@ -63,6 +81,8 @@ int main(int argc, char** argv) {
         fprintf(stderr, "zxreplay: TICKS from 0 to 100000\n");
         return 2;
     }
+    // The match runs on the view's clock; the replay plays on the game's.
+    uint32_t (*gameClock)() = MatchClock;
     if (!ViewOpenMatch("zxreplay", argv[1], argv[2], argv[3])) return 1;
     OpenDebugLog("zintrix.log");
     View v = {{PHASE_CHASE, VIEW_SHOOT_FROM_Y, VIEW_CHARGE_TICKS, 0}, 0, 0};
@@ -70,6 +90,7 @@ int main(int argc, char** argv) {
     Say("zxreplay: played %u ticks, score %u:%u, %u seconds left\n", v.tick, TeamScore[TeamIndex(1)],
         TeamScore[TeamIndex(2)], SecondsLeft);
 
+    MatchClock = gameClock;
     HINSTANCE instance = GetModuleHandleA(nullptr);
     AppInstance = instance;
     WNDCLASSA c = {};

@@ -1,12 +1,12 @@
 // zxreplaypost: drives the windows of a program in the same Wine session.
 //   zxreplaypost menu TITLE ID     posts the menu choice ID to the top-level
 //                                  window TITLE
-//   zxreplaypost state TITLE ID    prints "ID en=<0/1> chk=<0/1>" for item ID
-//                                  of that window's menu
 //   zxreplaypost size TITLE W H    gives the window a client area of W x H
-//                                  and moves it to the top left corner
+//                                  and moves it to the bottom left corner of
+//                                  the work area (clear of a dialog at the top)
 //   zxreplaypost client TITLE      prints "client X Y W H" (on the screen)
-// Exit codes: 0 done, 1 no such window or item, 2 bad arguments.
+// (A menu's states cannot be read from another process under Wine; zxreplay
+// logs them itself.) Exit codes: 0 done, 1 no such window, 2 bad arguments.
 #include <windows.h>
 
 #include <cstdio>
@@ -16,7 +16,7 @@
 namespace {
 
 int Usage() {
-    fprintf(stderr, "usage: zxreplaypost menu|state TITLE ID | size TITLE W H | client TITLE\n");
+    fprintf(stderr, "usage: zxreplaypost menu TITLE ID | size TITLE W H | client TITLE\n");
     return 2;
 }
 
@@ -40,17 +40,13 @@ int main(int argc, char** argv) {
     if (strcmp(verb, "menu") == 0 && argc == 4 && Number(argv[3], &a)) {
         return PostMessageA(window, WM_COMMAND, WPARAM(a), 0) ? 0 : 1;
     }
-    if (strcmp(verb, "state") == 0 && argc == 4 && Number(argv[3], &a)) {
-        HMENU menu = GetMenu(window);
-        const UINT state = menu ? GetMenuState(menu, UINT(a), MF_BYCOMMAND) : UINT(-1);
-        if (state == UINT(-1)) return 1;
-        printf("%ld en=%d chk=%d\n", a, (state & (MF_GRAYED | MF_DISABLED)) ? 0 : 1, (state & MF_CHECKED) ? 1 : 0);
-        return 0;
-    }
     if (strcmp(verb, "size") == 0 && argc == 5 && Number(argv[3], &a) && Number(argv[4], &b)) {
         RECT r = {0, 0, LONG(a), LONG(b)};
         AdjustWindowRect(&r, DWORD(GetWindowLongA(window, GWL_STYLE)), GetMenu(window) != nullptr);
-        return SetWindowPos(window, nullptr, 0, 0, r.right - r.left, r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE)
+        RECT work = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+        SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+        const LONG height = r.bottom - r.top, top = work.bottom - height < work.top ? work.top : work.bottom - height;
+        return SetWindowPos(window, nullptr, work.left, top, r.right - r.left, height, SWP_NOZORDER | SWP_NOACTIVATE)
                    ? 0
                    : 1;
     }
