@@ -324,7 +324,9 @@ TEST_F(ReplayTest, EachCameraLooksAtTheTrackedObject) {
             EXPECT_NEAR(sy, 0, 0.1);
             // Upright from the side and the ends: the camera's y axis points
             // up (z grows downward). The overhead camera looks down.
-            if (c.item != IDM_REPLAY_OVERHEAD) EXPECT_LT(m.w[9], 0) << m.w[1] / 65536.0 << " " << m.w[5] / 65536.0 << " " << m.w[9] / 65536.0;
+            if (c.item != IDM_REPLAY_OVERHEAD) {
+                EXPECT_LT(m.w[9], 0) << m.w[1] / 65536.0 << " " << m.w[5] / 65536.0 << " " << m.w[9] / 65536.0;
+            }
         }
     }
     MATRIX m;
