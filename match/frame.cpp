@@ -32,6 +32,7 @@ int16_t NetPollCount = 0;
 ScoreHistoryRecord ScoreHistory[SCORE_HISTORY_TICKS];
 int16_t ScoreHistoryIndex = 0;
 int16_t ScoreHistoryCursor = 0;
+uint16_t ScoreHistoryCount = 0;
 
 namespace {
 
@@ -163,6 +164,7 @@ void RecordScoreHistory() {
     ScoreHistory[ScoreHistoryIndex] = {TeamScore[TeamIndex(1)], TeamScore[TeamIndex(2)], SecondsLeft};
     ScoreHistoryIndex = static_cast<int16_t>(ScoreHistoryIndex + 1);
     if (ScoreHistoryIndex >= SCORE_HISTORY_TICKS) ScoreHistoryIndex = 0;
+    if (ScoreHistoryCount < SCORE_HISTORY_TICKS) ScoreHistoryCount = static_cast<uint16_t>(ScoreHistoryCount + 1);
 }
 
 void CountDownGoalFlashes() {
@@ -237,6 +239,7 @@ void ResetPeriod(uint16_t first) {
         }
     }
     ScoreHistoryIndex = 0;
+    ScoreHistoryCount = 0;
     ClearKeyFlags();
     if (NetworkGame) {
         StartCount = 0;

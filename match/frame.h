@@ -45,6 +45,9 @@ static_assert(sizeof(ScoreHistoryRecord) == 8, "a history record is two words");
 extern ScoreHistoryRecord ScoreHistory[SCORE_HISTORY_TICKS];
 extern int16_t ScoreHistoryIndex;   // the next record to write
 extern int16_t ScoreHistoryCursor;  // the record the replay shows
+// Records written this period, at most SCORE_HISTORY_TICKS: the replay's
+// range, so that a pause early in a period shows nothing unwritten.
+extern uint16_t ScoreHistoryCount;
 
 const int32_t TICKS_PER_SECOND = 60;
 

@@ -141,34 +141,6 @@ void BlitOverScreen(const ScreenMask& mask) {
     MaskBlitPitch(ScreenWindow->pixels, mask.bytes, mask.length, ScreenWindow->widthMinus1 + 1 - MASK_WIDTH);
 }
 
-// The field's ground models drawn with the flat fill: projected at twice the
-// resolution into FlatView, then filled at half of it.
-void FlatPass(CAMERA* camera) {
-    if (!FlatView || !FlatLocale || !ThePspace) return;
-    int32_t saved[4] = {camera->centreX, camera->centreY, camera->scaleX, camera->scaleY};
-    camera->centreX = WrapAdd(camera->centreX, camera->centreX);
-    camera->centreY = WrapAdd(camera->centreY, camera->centreY);
-    camera->scaleX = WrapAdd(camera->scaleX, camera->scaleX);
-    camera->scaleY = WrapAdd(camera->scaleY, camera->scaleY);
-    VIEW* current = ThePspace->view;
-    PSPACE_set_view(ThePspace, FlatView);
-    LOCALE_transform(FlatLocale, camera);
-    VIEW_reset(FlatView);
-    if (CurrentField && CurrentField->modelB) OBJECT_add_to_view(CurrentField->modelB, FlatView);
-    if (CurrentField && CurrentField->modelC) OBJECT_add_to_view(CurrentField->modelC, FlatView);
-    // The fill draws only faces the span pass found visible, so the faces
-    // go through it, on a pane of the doubled size (the PSPACE's 400 lines
-    // are twice the screen's height).
-    Pane* pane = camera->pane;
-    Pane doubled = {pane->window, 0, 0, 2 * pane->x1 + 1, 2 * pane->y1 + 1};
-    camera->pane = &doubled;
-    VIEW_render(FlatView);
-    camera->pane = pane;
-    PSPACE_set_view(ThePspace, current);
-    camera->centreX = saved[0], camera->centreY = saved[1], camera->scaleX = saved[2], camera->scaleY = saved[3];
-    FillViewFaces(FlatView);
-}
-
 void Draw(GameObject* object) {
     CameraState* state = static_cast<CameraState*>(object->state);
     CAMERA* camera = object->camera;
@@ -176,7 +148,7 @@ void Draw(GameObject* object) {
     SyncObjectInstances(WorldObjectList);
     DrawStars(camera);
     if (BackgroundLocale) CAMERA_render(camera, BackgroundLocale);
-    FlatPass(camera);
+    DrawFlatModels(camera, 1);
     if (WorldLocale) CAMERA_render(camera, WorldLocale);
     DrawTrackMarker(ScreenWindow, state->tracked, MainView);
     bool cockpit = HudOn && !OutsideView;
@@ -196,6 +168,32 @@ void Draw(GameObject* object) {
     }
 }
 }  // namespace
+
+void DrawFlatModels(CAMERA* camera, int modelC) {
+    if (!FlatView || !FlatLocale || !ThePspace) return;
+    int32_t saved[4] = {camera->centreX, camera->centreY, camera->scaleX, camera->scaleY};
+    camera->centreX = WrapAdd(camera->centreX, camera->centreX);
+    camera->centreY = WrapAdd(camera->centreY, camera->centreY);
+    camera->scaleX = WrapAdd(camera->scaleX, camera->scaleX);
+    camera->scaleY = WrapAdd(camera->scaleY, camera->scaleY);
+    VIEW* current = ThePspace->view;
+    PSPACE_set_view(ThePspace, FlatView);
+    LOCALE_transform(FlatLocale, camera);
+    VIEW_reset(FlatView);
+    if (CurrentField && CurrentField->modelB) OBJECT_add_to_view(CurrentField->modelB, FlatView);
+    if (modelC && CurrentField && CurrentField->modelC) OBJECT_add_to_view(CurrentField->modelC, FlatView);
+    // The fill draws only faces the span pass found visible, so the faces
+    // go through it, on a pane of the doubled size (the PSPACE's 400 lines
+    // are twice the screen's height).
+    Pane* pane = camera->pane;
+    Pane doubled = {pane->window, 0, 0, 2 * pane->x1 + 1, 2 * pane->y1 + 1};
+    camera->pane = &doubled;
+    VIEW_render(FlatView);
+    camera->pane = pane;
+    PSPACE_set_view(ThePspace, current);
+    camera->centreX = saved[0], camera->centreY = saved[1], camera->scaleX = saved[2], camera->scaleY = saved[3];
+    FillViewFaces(FlatView);
+}
 
 CameraArgs* MakeCameraArgs(GameObject* target, GameObject* tracked) {
     CameraArgs* args = static_cast<CameraArgs*>(malloc(sizeof(CameraArgs)));

@@ -54,6 +54,13 @@ void SetGameCameraMode(uint16_t mode);
 // is on its way back to the cockpit).
 uint16_t GameCameraMode();
 
+// The field's ground models drawn with the flat fill: model B, and model C
+// when modelC is non-zero; projected at twice the resolution into FlatView,
+// then filled at half of it. The game camera draws both; the replay draws C
+// only where the field asks for it.
+struct CAMERA;
+void DrawFlatModels(CAMERA* camera, int modelC);
+
 // The fly-in for local position 1-6; other positions only set the layout.
 void GameEntry(int32_t position);
 // n + 1 points of the Bernstein curve of degree k - 1 through the control

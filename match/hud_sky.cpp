@@ -75,7 +75,9 @@ void DrawStars(CAMERA* camera) {
         VectorRotateTransposed(&StarTable[i], &s, m);
         if (s.z > STAR_DEPTH_LIMIT) continue;
         int32_t x = WholePart(cx + FixedMul(FixedMul(s.x, STAR_SCALE), cx));
-        int32_t y = WholePart(cy - FixedMul(FixedMul(s.y, STAR_SCALE), cx));
+        // A flipped camera (the replay's bottom-up rows) flips the stars too.
+        const int32_t up = FixedMul(FixedMul(s.y, STAR_SCALE), cx);
+        int32_t y = WholePart(camera->scaleY < 0 ? cy + up : cy - up);
         if (x > 0 && x < r.pitch && y >= 1 && y < r.height) r.pixels[y * r.pitch + x] = static_cast<uint8_t>(16 + i % 16);
     }
 }

@@ -272,9 +272,9 @@ int32_t StatsDialogCommand(int32_t id)
         GameState = 1;
         return 1;
     case IDC_STATS_REPLAY:
+        // The dialog stays open under the replay's control dialog, which
+        // its Windows edge opens.
         SendDialogMessage(IDC_STATS_REPLAY, 1024, 0, 0);
-        // Stand-in until the instant replay exists: its control dialog opens
-        // nothing yet.
         return 0;
     default:
         return 0;

@@ -7,6 +7,7 @@
 #include "engine/log.h"
 #include "match/game_edges.h"
 #include "match/session.h"
+#include "match/replay.h"
 #include "shell/game_messages.h"
 #include "match/stats.h"
 #include "resources/dialog_ids.h"
@@ -21,7 +22,12 @@ const UINT_PTR kNetTimer = 1;
 
 void Command(HWND dialog, int32_t id)
 {
-    if (StatsDialogCommand(id)) EndDialog(dialog, id);
+    if (StatsDialogCommand(id)) {
+        EndDialog(dialog, id);
+    } else if (id == IDC_STATS_REPLAY) {
+        HINSTANCE instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(dialog, GWLP_HINSTANCE));
+        RunReplayDialog(instance, dialog, StatsPlayersPerTeam);
+    }
 }
 
 }  // namespace
