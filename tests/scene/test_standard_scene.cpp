@@ -11,9 +11,9 @@
 
 namespace {
 // Made by this build; change only with a reason in the commit message.
-const uint32_t STANDARD_CHECKSUM = 0x72992fffu;
+const uint32_t STANDARD_CHECKSUM = 0x5b410ba9u;
 // The standard scene from the poses of the sweep, folded; the same rule.
-const uint32_t SWEEP_CHECKSUM = 0xf630fb7eu;
+const uint32_t SWEEP_CHECKSUM = 0x14d1b99du;
 
 class StandardScene : public ::testing::Test {
 protected:

@@ -1,7 +1,7 @@
 // zxdrive DATADIR FIELD SKATE [EVERY]
 //
 // Loads FIELD (a file of DATADIR\Fields) and drives a human skate of SKATE
-// (DATADIR\Skates) from start point 5 through the in-game keyboard along a
+// (DATADIR\Skates) from start point 0 through the in-game keyboard along a
 // scripted key sequence: forward from rest, a right turn under thrust, a
 // coast, a slide, a jump, a boost, two shots and the ball field. Every EVERY
 // ticks (default 10) it prints the skate's track; at the end the handling
@@ -85,10 +85,7 @@ int main(int argc, char** argv)
         return 2;
     }
     if (!SandboxOpenWorld("zxdrive", argv[1], argv[2])) return 1;
-    // Start point 5 (0, 1500), the farthest from the end the script heads
-    // for: forward, turn and coast stay on the level field, short of the
-    // end ramp, where a coasting skate would never stop drifting.
-    VECTOR start = CurrentField->startPoints[5];
+    VECTOR start = CurrentField->startPoints[0];
     GameObject* skate = CreateObjectArgs(
         HumanShipHandler, MakeHumanShipArgs(1, SHIP_KIND_LOCAL_HUMAN, &start, 0, kPlayerFile, argv[3]));
     if (!skate) {

@@ -2,7 +2,6 @@
 #include "tools/writers/menu_files.h"
 
 #include <algorithm>
-#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -275,101 +274,17 @@ const FieldSpec Fields[] = {
      {{-600, -1000}, {600, -1000}, {-600, 1000}, {600, 1000}}},
 };
 
-// The arena. Beyond the boundary the ground rises steeply (the wall), so
-// that a ball shot past the goal line or a skate that leaves the field rolls
-// back into play. Near a goal post no skate may take the ball (the crease),
-// so the goal ends are shaped to keep the ball out of reach nowhere:
-// - the wall stands back WALL_CREASE_CLEARANCE from every post, beyond the
-//   crease's farthest reach, so that a skate chasing a ball there pushes it
-//   out of the crease instead of pinning it against the wall;
-// - the end ramp: from END_RAMP_FROM_Y out to the ends the ground rises
-//   gently, so that a ball never comes to rest behind a goal or in its
-//   crease but rolls back out into play.
-// Integer arithmetic only, so that every build writes the same grid.
-bool InsideBoundary(const std::vector<Point2>& b, int64_t x, int64_t y) {
-    bool inside = false;
-    for (size_t i = 0, j = b.size() - 1; i < b.size(); j = i++) {
-        const int64_t xi = b[i].x, yi = b[i].y, xj = b[j].x, yj = b[j].y;
-        if ((yi > y) == (yj > y)) continue;
-        // x < xi + (y - yi) (xj - xi) / (yj - yi), without the division.
-        const int64_t lhs = (x - xi) * (yj - yi), rhs = (y - yi) * (xj - xi);
-        if (yj > yi ? lhs < rhs : lhs > rhs) inside = !inside;
-    }
-    return inside;
-}
-
-int64_t IntegerRoot(int64_t v) {
-    int64_t r = 0;
-    while ((r + 1) * (r + 1) <= v) ++r;
-    return r;
-}
-
-// Whole units from (x, y) to the nearest point of the boundary.
-int64_t BoundaryDistance(const std::vector<Point2>& b, int64_t x, int64_t y) {
-    int64_t best = INT64_MAX;
-    for (size_t i = 0, j = b.size() - 1; i < b.size(); j = i++) {
-        const int64_t ax = b[j].x, ay = b[j].y, dx = b[i].x - ax, dy = b[i].y - ay;
-        const int64_t px = x - ax, py = y - ay, len = dx * dx + dy * dy;
-        const int64_t dot = px * dx + py * dy;
-        int64_t d2;
-        if (dot <= 0 || len == 0) {
-            d2 = px * px + py * py;
-        } else if (dot >= len) {
-            const int64_t qx = x - b[i].x, qy = y - b[i].y;
-            d2 = qx * qx + qy * qy;
-        } else {
-            const int64_t cross = px * dy - py * dx;
-            d2 = cross * cross / len;
-        }
-        if (d2 < best) best = d2;
-    }
-    return IntegerRoot(best);
-}
-
-// The posts stand at x = +-90 on the goal lines y = +-1950.
-const int64_t POST_X = 90, GOAL_LINE = 1950;
-// The crease reaches 300.0 by the game's distance estimate (largest
-// magnitude plus a quarter of the other), up to 340 true units on a
-// diagonal; the wall keeps 60 more for the ball and the skate's nose.
-const int64_t WALL_CREASE_CLEARANCE = 400;
-// Level for a grid cell beyond the boundary, so that a skate along the
-// boundary does not feel the wall, then 1 up per unit across, and steeper
-// the farther out.
-const int64_t WALL_MARGIN = 32;
-const int64_t WALL_CURVE = 200;
-const int64_t END_RAMP_FROM_Y = 1600;  // a floor tile's edge, outside the crease
-const int64_t END_RAMP_RISE = 3;       // per 100 units along y
-
-// Units from (x, y) to where the wall starts; 0 or less short of it.
-int64_t WallDistance(const FieldSpec& f, int64_t x, int64_t y) {
-    if (InsideBoundary(f.boundary, x, y)) return 0;
-    int64_t d = BoundaryDistance(f.boundary, x, y) - WALL_MARGIN;
-    const int64_t py = y < 0 ? -GOAL_LINE : GOAL_LINE;
-    for (int64_t px : {-POST_X, POST_X}) {
-        d = std::min(d, IntegerRoot((x - px) * (x - px) + (y - py) * (y - py)) - WALL_CREASE_CLEARANCE);
-    }
-    return d;
-}
-
-double WallHeight(const FieldSpec& f, int32_t i, int32_t j) {
-    const int64_t d = WallDistance(f, GRID_X0 + 32 * i, GRID_Y0 + 32 * j);
-    if (d <= 0) return 0;
-    return static_cast<double>(d + d * d / WALL_CURVE);
-}
-
 std::vector<double> FieldHeights(const FieldSpec& f) {
     std::vector<double> h(static_cast<size_t>(GRID_W) * GRID_D);
     for (int32_t i = 0; i < GRID_W; ++i)
-        for (int32_t j = 0; j < GRID_D; ++j)
-            h[static_cast<size_t>(i) * GRID_D + j] =
-                Relief(i, j, f.amplitude, f.periodI, f.periodJ) + EndRampHeight(GRID_Y0 + 32 * j) + WallHeight(f, i, j);
+        for (int32_t j = 0; j < GRID_D; ++j) h[static_cast<size_t>(i) * GRID_D + j] = Relief(i, j, f.amplitude, f.periodI, f.periodJ);
     return h;
 }
 
 // The stored ground z (negated height) at a grid point nearest (x, y).
 std::string GroundZ(const FieldSpec& f, int32_t x, int32_t y) {
     int32_t i = (x - GRID_X0 + 16) / 32, j = (y - GRID_Y0 + 16) / 32;
-    double h = Relief(i, j, f.amplitude, f.periodI, f.periodJ) + EndRampHeight(GRID_Y0 + 32 * j);
+    double h = Relief(i, j, f.amplitude, f.periodI, f.periodJ);
     char buffer[40];
     snprintf(buffer, sizeof buffer, "%.6f", h == 0 ? 0.0 : -h);
     return buffer;
@@ -395,15 +310,14 @@ std::string FieldText(const FieldSpec& f) {
 }
 
 // Posts 0 and 1 at the -1950 goal, 2 and 3 at +1950; then the blue goal
-// shape at -1950 and the red one at +1950, all standing on the end ramp.
-// Sizes: radius, height, 0, 0.
+// shape at -1950 and the red one at +1950. Sizes: radius, height, 0, 0.
 std::string GoalPostText() {
-    char z[40];
-    snprintf(z, sizeof z, "%.6f", -EndRampHeight(int32_t(GOAL_LINE)));
-    const std::string at = std::string(" ") + z + " template\\";
-    return "-90 -1950" + at + "goalblue.tpl 4 74 0 0\n" + "90 -1950" + at + "goalblue.tpl 4 74 0 0\n" + "-90 1950" + at +
-           "goalred.tpl 4 74 0 0\n" + "90 1950" + at + "goalred.tpl 4 74 0 0\n" + "0 -1950" + at + "blufield.tpl\n" +
-           "0 1950" + at + "redfield.tpl\n";
+    return "-90 -1950 0 template\\goalblue.tpl 4 74 0 0\n"
+           "90 -1950 0 template\\goalblue.tpl 4 74 0 0\n"
+           "-90 1950 0 template\\goalred.tpl 4 74 0 0\n"
+           "90 1950 0 template\\goalred.tpl 4 74 0 0\n"
+           "0 -1950 0 template\\blufield.tpl\n"
+           "0 1950 0 template\\redfield.tpl\n";
 }
 
 std::string ObstacleText(const FieldSpec& f) {
@@ -441,13 +355,6 @@ ModelDescription Pylon() {
     return m;
 }
 }  // namespace
-
-double EndRampHeight(int32_t y) {
-    const int64_t e = int64_t(y < 0 ? -y : y) - END_RAMP_FROM_Y;
-    if (e <= 0) return 0;
-    // In 1/256 units, so that the fraction is exact.
-    return static_cast<double>(e * END_RAMP_RISE * 256 / 100) / 256.0;
-}
 
 Bytes BuildHeightGrid(int32_t width, int32_t depth, double originX, double originY,
                       const std::vector<double>& heights) {

@@ -32,11 +32,6 @@ extern const char* const MatchRemotePlayerFolder;  // made empty
 Bytes BuildHeightGrid(int32_t width, int32_t depth, double originX, double originY,
                       const std::vector<double>& heights);
 
-// The end ramp's height (units, up) at y: level from the middle to 1600.0
-// on either side, then rising 3.0 in every 100.0 out to the ends, the same
-// on every field, so that the floor and its lines follow the ground.
-double EndRampHeight(int32_t y);
-
 // Every file above; empty with *error when one could not be made.
 std::vector<MatchFile> MakeMatchFiles(std::string* error);
 

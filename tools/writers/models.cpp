@@ -5,7 +5,6 @@
 #include <cstdio>
 
 #include "engine/tpl.h"
-#include "tools/writers/match_files.h"
 #include "tools/writers/palette_writer.h"
 #include "tools/writers/sprite_writer.h"
 #include "tools/writers/tpl_writer.h"
@@ -285,9 +284,7 @@ ModelDescription GoalPost(const std::string& colour) {
 }
 
 // The floor: 200-unit tiles in two greens over the whole playing area and
-// beyond the goal lines, in four quarter parts, with an octree; toward the
-// ends it follows the end ramp, which starts on a tile edge, so every tile
-// stays flat.
+// beyond the goal lines, in four quarter parts, with an octree.
 ModelDescription Floor() {
     ModelDescription m;
     m.materials = {"48 120 72.RGB", "80 144 96.RGB"};
@@ -295,8 +292,7 @@ ModelDescription Floor() {
     const int across = 11, along = 22;
     std::vector<int32_t> grid;
     for (int j = 0; j <= along; ++j)
-        for (int i = 0; i <= across; ++i)
-            grid.push_back(AddVertex(&m, -1100 + 200.0 * i, -2200 + 200.0 * j, -EndRampHeight(-2200 + 200 * j)));
+        for (int i = 0; i <= across; ++i) grid.push_back(AddVertex(&m, -1100 + 200.0 * i, -2200 + 200.0 * j, 0));
     m.parts.assign(4, {});
     for (int j = 0; j < along; ++j)
         for (int i = 0; i < across; ++i) {
@@ -317,15 +313,14 @@ ModelDescription Floor() {
 void AddStrip(ModelDescription* m, double x0, double y0, double x1, double y1, double width, int32_t material) {
     double dx = x1 - x0, dy = y1 - y0, l = std::sqrt(dx * dx + dy * dy);
     double nx = -dy / l * width / 2, ny = dx / l * width / 2;
-    // On the end ramp too: the side lines' pieces end on its start.
-    auto z = [](double y) { return -0.5 - EndRampHeight(static_cast<int32_t>(std::lround(y))); };
+    const double z = -0.5;
     int pieces = static_cast<int>(std::ceil(l / 100));
     for (int k = 0; k < pieces; ++k) {
         double ax = x0 + dx * k / pieces, ay = y0 + dy * k / pieces;
         double bx = x0 + dx * (k + 1) / pieces, by = y0 + dy * (k + 1) / pieces;
         AddFace(m,
-                {AddVertex(m, ax + nx, ay + ny, z(ay + ny)), AddVertex(m, bx + nx, by + ny, z(by + ny)),
-                 AddVertex(m, bx - nx, by - ny, z(by - ny)), AddVertex(m, ax - nx, ay - ny, z(ay - ny))},
+                {AddVertex(m, ax + nx, ay + ny, z), AddVertex(m, bx + nx, by + ny, z), AddVertex(m, bx - nx, by - ny, z),
+                 AddVertex(m, ax - nx, ay - ny, z)},
                 material, kWorldUp);
     }
 }
