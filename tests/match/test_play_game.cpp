@@ -1,0 +1,302 @@
+// Whole games on the generated data set through the real InitGame and
+// PlayGame: the match clock is a fake that moves on by a millisecond with
+// every read and by a tenth of a second with every pass of the pump, the
+// pump and the statistics dialog follow a script, the display is the host
+// build's memory display (the Windows tree plays them in the end-to-end
+// games instead).
+#ifndef _WIN32
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/display_absent.h"
+#include "engine/log.h"
+#include "match/game_edges.h"
+#include "match/game_session.h"
+#include "match/game_sounds.h"
+#include "match/net_seams.h"
+#include "match/period.h"
+#include "match/player_file.h"
+#include "match/session.h"
+#include "match/skate_links.h"
+#include "match/stats.h"
+#include "shell/program_links.h"
+#include "tests/match/game_folder.h"
+#include "tools/writers/chatter_files.h"
+#include "tools/writers/data_set.h"
+#include "tools/writers/match_files.h"
+#include "tools/writers/wave_writer.h"
+
+namespace {
+
+enum Answer { ANSWER_CONTINUE, ANSWER_QUIT };
+
+// Everything the script of one game decides and records.
+struct GameScript {
+    uint32_t now = 1000;
+    uint32_t step = 1;                // ms the clock moves on per read
+    uint32_t passStep = 100;          // ms it moves on per pass of the pump
+    int pauseAtPass = -1;             // the pump requests a pause at this pass
+    int quitAtPass = -1;              // the pump meets the quit message here
+    uint32_t pauseLength = 3500;      // ms the pause dialog stays open
+    std::vector<Answer> answers;
+    int passes = 0;
+    struct Seen {
+        uint16_t periodCounter;
+        uint32_t secondsLeft;
+        uint32_t periodLength;  // EndClock - StartClock when it opened
+    };
+    std::vector<Seen> dialogs;
+    uint32_t lengthAfterPause = 0;
+    std::vector<int32_t> widthsAtBuild;
+    std::vector<std::string> boxes;
+    bool cdWorks = false;             // the CD commands succeed
+    std::vector<std::string> mci;     // the commands sent
+};
+GameScript* gGame = nullptr;
+
+uint32_t FakeClock()
+{
+    gGame->now += gGame->step;
+    return gGame->now;
+}
+
+int32_t ScriptedPump()
+{
+    const int pass = gGame->passes++;
+    gGame->now += gGame->passStep;
+    if (pass == gGame->pauseAtPass) GameState = GAME_BREAK;
+    if (pass == gGame->quitAtPass) return 1;
+    return 0;
+}
+
+void ScriptedDialog(void*, void*, GameSettings* settings)
+{
+    gGame->dialogs.push_back({settings->periodCounter, settings->secondsLeft, EndClock - StartClock});
+    if (settings->secondsLeft > 0) gGame->now += gGame->pauseLength;
+    const size_t i = gGame->dialogs.size() - 1;
+    const bool quit = i < gGame->answers.size() && gGame->answers[i] == ANSWER_QUIT;
+    GameState = quit ? GAME_QUIT : GAME_BREAK;
+}
+
+int32_t ScriptedBox(void*, const char* text, const char*, uint32_t)
+{
+    gGame->boxes.push_back(text);
+    return BOX_ANSWER_OK;
+}
+
+// A CD drive that plays and then reports itself stopped, or none.
+uint32_t ScriptedMci(const char* command, char* reply, uint32_t replyBytes)
+{
+    gGame->mci.push_back(command);
+    snprintf(reply, replyBytes, "%s", gGame->cdWorks ? "stopped" : "");
+    return gGame->cdWorks ? 0 : 1;
+}
+
+// The screen reports the desktop until the display mode is set.
+void ScreenOfTheMode(int32_t* width, int32_t* height)
+{
+    *width = AbsentDisplayRunning() ? 320 : 640;
+    *height = AbsentDisplayRunning() ? 200 : 480;
+    gGame->widthsAtBuild.push_back(*width);
+}
+
+// The data set's names as the game spells them on a case-sensitive host:
+// skates name ".\Template\...", materials open "MATERIAL\NAME.EXT" as one
+// file name.
+void HostSpellings()
+{
+    std::error_code ignored;
+    std::filesystem::create_directory_symlink("template", "Template", ignored);
+    for (const auto& entry : std::filesystem::directory_iterator("material", ignored)) {
+        std::string name = entry.path().filename().string();
+        for (char& c : name) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+        std::filesystem::create_symlink(entry.path(), "MATERIAL\\" + name, ignored);
+    }
+}
+
+class PlayGameTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(WriteDataSet(".") && WriteGameWaves(".") && WriteMatchFiles(".") && WriteChatterFiles("."));
+        HostSpellings();
+        gGame = &script;
+        clock_ = MatchClock;
+        pump_ = PumpMatchMessages;
+        dialog_ = RunStatsDialog;
+        box_ = GameMessageBox;
+        screen_ = ScreenSize;
+        sleep_ = SleepOneMs;
+        mci_ = SendMciString;
+        sound_ = SoundOn;
+        MatchClock = FakeClock;
+        PumpMatchMessages = ScriptedPump;
+        RunStatsDialog = ScriptedDialog;
+        GameMessageBox = ScriptedBox;
+        ScreenSize = ScreenOfTheMode;
+        SleepOneMs = [] { gGame->now += 1; };
+        SendMciString = ScriptedMci;
+        SoundOn = 1;
+        InputType = 1;
+        SetDebugLevel(0x1000);
+        OpenDebugLog("zintrix.log");
+        strcpy(LocalPlayerRecord.fileName, "Player1.ply");
+    }
+    void TearDown() override
+    {
+        CloseDebugLog();
+        SetDebugLevel(0);
+        MatchClock = clock_;
+        PumpMatchMessages = pump_;
+        RunStatsDialog = dialog_;
+        GameMessageBox = box_;
+        ScreenSize = screen_;
+        SleepOneMs = sleep_;
+        SendMciString = mci_;
+        SoundOn = sound_;
+        FreeSteeringTables();
+        gGame = nullptr;
+    }
+    GameSettings Settings(uint32_t clockType, uint32_t half, uint32_t overtime)
+    {
+        GameSettings s;
+        memset(&s, 0, sizeof s);
+        strcpy(s.fieldFile, "ice.fld");
+        strcpy(s.homeTeamName, "Blue Comets");
+        strcpy(s.awayTeamName, "Red Giants");
+        const char* players[6] = {"Player1.ply", "Rookie.ply", "Blocker.ply", "Sniper.ply", "Dasher.ply", "Veteran.ply"};
+        for (int i = 0; i < 6; ++i) {
+            strcpy(s.playerFiles[i], players[i]);
+            s.playerKinds[i] = i == 0 ? PLAYER_LOCAL_HUMAN : PLAYER_COMPUTER;
+            strcpy(s.skateFiles[i], "Beginner.skt");
+        }
+        s.playersPerTeam = 1;
+        s.rules = DefaultRules;
+        s.rules.clockType = clockType;
+        s.rules.halfLength = half;
+        s.rules.overtimeLength = overtime;
+        return s;
+    }
+    int32_t CareerGames()
+    {
+        PlayerRecord record;
+        if (!LoadPlayerFile("Player1.ply", PLAYER_LOCAL_HUMAN, &record)) return -1;
+        free(record.description);
+        return record.careerGames;
+    }
+    std::string Log()
+    {
+        CloseDebugLog();
+        return folder.ReadText("zintrix.log");
+    }
+
+    GameFolder folder;
+    GameScript script;
+    uint32_t (*clock_)();
+    int32_t (*pump_)();
+    void (*dialog_)(void*, void*, GameSettings*);
+    int32_t (*box_)(void*, const char*, const char*, uint32_t);
+    void (*screen_)(int32_t*, int32_t*);
+    void (*sleep_)();
+    uint32_t (*mci_)(const char*, char*, uint32_t);
+    uint16_t sound_;
+};
+
+TEST_F(PlayGameTest, APauseKeepsThePeriodLengthAndTheGameCountsInTheCareer)
+{
+    script.pauseAtPass = 20;
+    const int32_t before = CareerGames();
+    ASSERT_GE(before, 0);
+    GameSettings s = Settings(CLOCK_UNSEGMENTED, 1, 1);
+    EXPECT_EQ(NewGame(nullptr, nullptr, &s), 1u);
+    ASSERT_EQ(script.dialogs.size(), 2u);
+    // The pause: seconds left in the period, the one-minute clock.
+    EXPECT_EQ(script.dialogs[0].periodCounter, 0);
+    EXPECT_GT(script.dialogs[0].secondsLeft, 0u);
+    EXPECT_LT(script.dialogs[0].secondsLeft, 60u);
+    EXPECT_EQ(script.dialogs[0].periodLength, 60500u);
+    // The period's end, and the clocks moved on together by the pause.
+    EXPECT_EQ(script.dialogs[1].periodCounter, 1);
+    EXPECT_EQ(script.dialogs[1].secondsLeft, 0u);
+    EXPECT_EQ(script.dialogs[1].periodLength, 60500u);
+    EXPECT_TRUE(script.boxes.empty());
+    EXPECT_EQ(CareerGames(), before + 1);
+    // The steering tables follow the display mode, at the start and after
+    // the pause.
+    ASSERT_EQ(script.widthsAtBuild.size(), 2u);
+    EXPECT_EQ(script.widthsAtBuild[0], 320);
+    EXPECT_EQ(script.widthsAtBuild[1], 320);
+    EXPECT_EQ(SteeringX(319), 255);
+    const std::string log = Log();
+    for (const char* line : {"PlayGame\n", "CreateObjectsDone\n", "SetupPlayerStats\n", "GameLoopStart\n",
+                             "DisplayPauseGame\n", "GameLoopDone\n", "ShowPeriodOverMessage\n",
+                             "EndGameAICommand\n", "FinishPlayerStats\n", "PlayGame Done\n", "InitGame Done\n"})
+        EXPECT_NE(log.find(line), std::string::npos) << line;
+    // No CD drive: every command of the start is sent whatever the one
+    // before did, at both passes of the loop, and play goes on.
+    const std::vector<std::string> start = {"open cdaudio", "set cdaudio time format tmsf", "close cdaudio",
+                                            "play cdaudio from 2 to 3", "close cdaudio"};
+    std::vector<std::string> twice = start;
+    twice.insert(twice.end(), start.begin(), start.end());
+    EXPECT_EQ(script.mci, twice);
+    for (const char* line : {"mci open failed\n", "mci set failed\n", "mci play failed\n"})
+        EXPECT_NE(log.find(line), std::string::npos) << line;
+    EXPECT_FALSE(AbsentDisplayRunning());
+}
+
+TEST_F(PlayGameTest, CdMusicIsCheckedEveryTenSecondsAndStoppedAtTheEnd)
+{
+    script.cdWorks = true;
+    GameSettings s = Settings(CLOCK_UNSEGMENTED, 1, 1);
+    EXPECT_EQ(NewGame(nullptr, nullptr, &s), 1u);
+    ASSERT_GE(script.mci.size(), 5u);
+    EXPECT_EQ(std::vector<std::string>(script.mci.begin(), script.mci.begin() + 3),
+              (std::vector<std::string>{"open cdaudio", "set cdaudio time format tmsf", "play cdaudio from 2 to 3"}));
+    EXPECT_EQ(std::vector<std::string>(script.mci.end() - 2, script.mci.end()),
+              (std::vector<std::string>{"stop cdaudio", "close cdaudio"}));
+    // A minute of play: a status check after each ten seconds, and a stopped
+    // drive is started again each time.
+    int checks = 0;
+    for (size_t i = 3; i + 2 < script.mci.size(); ++i) {
+        if (script.mci[i] != "status cdaudio mode") continue;
+        ++checks;
+        ASSERT_LT(i + 1, script.mci.size());
+        EXPECT_EQ(script.mci[i + 1], "play cdaudio from 2 to 3");
+    }
+    EXPECT_GE(checks, 5);
+    EXPECT_LE(checks, 6);
+    EXPECT_EQ(script.mci.size(), 5u + 2u * checks);
+    EXPECT_EQ(CdAudioOn, 1);
+}
+
+TEST_F(PlayGameTest, AQuitMessageEndsTheGameAsAQuit)
+{
+    script.quitAtPass = 5;
+    GameSettings s = Settings(CLOCK_STANDARD, 1, 1);
+    EXPECT_EQ(NewGame(nullptr, nullptr, &s), 1u);
+    EXPECT_TRUE(script.dialogs.empty());
+    EXPECT_EQ(GameState, GAME_QUIT);
+    const std::string log = Log();
+    EXPECT_EQ(log.find("ShowPeriodOverMessage"), std::string::npos);
+    EXPECT_NE(log.find("PlayGame Done\n"), std::string::npos);
+    EXPECT_NE(log.find("InitGame Done\n"), std::string::npos);
+}
+
+TEST_F(PlayGameTest, ZeroMinutesEndsThePeriodAtOnce)
+{
+    GameSettings s = Settings(CLOCK_TRISEGMENTED, 0, 0);
+    EXPECT_EQ(NewGame(nullptr, nullptr, &s), 1u);
+    ASSERT_EQ(script.dialogs.size(), 3u);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(script.dialogs[i].periodCounter, i + 1);
+    EXPECT_EQ(script.passes, 0);
+    const std::string log = Log();
+    EXPECT_EQ(log.find("GameLoopStart"), std::string::npos);
+}
+
+}  // namespace
+#endif
