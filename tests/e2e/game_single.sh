@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# End to end: a one-a-side, one-minute game of zxgame at clock speed x20.
+# End to end: a one-a-side, one-minute game of zxgame at clock speed x10.
 # The field is drawn in game colours; Esc opens the pause dialog with the
-# time left; Continue plays on; the period ends with the tie picture and the
+# time left; Continue plays on; the period ends with the period-over picture
+# (a tie, a win or a loss: its caption band over the last frame) and the
 # "End of game" dialog without Continue and Replay; Quit ends the program
 # with 0, the debug log holds the session's sequence, and the local
 # player's file counts one more career game.
@@ -16,7 +17,7 @@ player=$work/Players/Human/Player1.ply
 games_before=$(grep -i '^CareerGames' "$player" | awk '{print $2}' | tr -d '\r')
 [ -n "$games_before" ] || zxh_fail "no CareerGames line in $player"
 
-zxh_start "$work" zxgame.exe field=ice.fld size=1 clock=1 half=1 speed=20 debug=0x1000 || zxh_fail "could not start"
+zxh_start "$work" zxgame.exe field=ice.fld size=1 clock=1 half=1 speed=10 debug=0x1000 || zxh_fail "could not start"
 zxh_wait_log "$work/zintrix.log" 'GameLoopStart' 60 || zxh_fail "the period did not start"
 sleep 0.4
 zxh_screenshot "$work/field.png" || zxh_fail "no screenshot"
@@ -34,15 +35,16 @@ zxg_click 1707 || zxh_fail "could not press Continue"
 
 zxh_wait_log "$work/zintrix.log" 'ShowPeriodOverMessage' 60 || zxh_fail "the period did not end"
 zxg_shots_until 'PlayGame Done' 20 over
-tie=
+over=
 for ((i = 0; i < ZXG_SHOTS; i++)); do
-  c=$(zxg_colours "$work/over-$i.png")
-  lit=$(convert "$work/over-$i.png" -crop 320x200+0+0 +repage -fill white +opaque black -format '%[fx:mean.r]' info:)
-  # The caption picture: few colours on black, a good part of it drawn.
-  if [ "$c" -le 4 ] && awk -v f="$lit" 'BEGIN { exit !(f >= 0.03) }'; then tie=$work/over-$i.png; break; fi
+  # The caption's band (24, 24, 56 in the game palette) above and below
+  # the caption, at the middle of the picture.
+  top=$(convert "$work/over-$i.png" -crop 1x1+160+70 +repage -format '%[hex:p{0,0}]' info:)
+  bottom=$(convert "$work/over-$i.png" -crop 1x1+160+130 +repage -format '%[hex:p{0,0}]' info:)
+  if [ "${top:0:6}" = 200038 ] && [ "${bottom:0:6}" = 200038 ]; then over=$work/over-$i.png; break; fi
 done
-[ -n "$tie" ] || zxh_fail "no period-over picture among $ZXG_SHOTS screenshots"
-cp "$tie" "${ZX_SHOT_DIR:-$ZX_WIN}/e2e_game_tie.png" 2>/dev/null
+[ -n "$over" ] || zxh_fail "no period-over picture among $ZXG_SHOTS screenshots"
+cp "$over" "${ZX_SHOT_DIR:-$ZX_WIN}/e2e_game_over.png" 2>/dev/null
 
 zxg_wait_control '^1710 1 End of game$' 30 || zxh_fail "no End of game dialog"
 echo "$ZXG_LISTING" | grep -q '^1707 0 ' || zxh_fail "Continue is shown at the end of the game"
@@ -56,7 +58,7 @@ zxh_wait_exit 60 || zxh_fail "zxgame did not end"
 
 # The session's lines at level 0x1000, in order.
 want='NewGame InitGame PlayGame CreateObjectsDone SetupPlayerStats GameLoopStart DisplayPauseGame LoadStatsIntoDialog GameLoopDone GameLoopStart GameLoopDone ShowPeriodOverMessage FinishPlayerStats PlayGame_Done LoadStatsIntoDialog DestroyGame InitGame_Done'
-got=$(sed -n 's/^Level 1000 Message:  \(NewGame\|InitGame\|InitGame Done\|PlayGame\|PlayGame Done\|CreateObjectsDone\|SetupPlayerStats\|GameLoopStart\|GameLoopDone\|DisplayPauseGame\|LoadStatsIntoDialog\|ShowPeriodOverMessage\|FinishPlayerStats\|DestroyGame\)$/\1/p' "$work/zintrix.log" | tr -d '\r' | tr ' ' _ | tr '\n' ' ' | sed 's/ $//')
+got=$(tr -d '\r' <"$work/zintrix.log" | sed -n 's/^Level 1000 Message:  \(NewGame\|InitGame\|InitGame Done\|PlayGame\|PlayGame Done\|CreateObjectsDone\|SetupPlayerStats\|GameLoopStart\|GameLoopDone\|DisplayPauseGame\|LoadStatsIntoDialog\|ShowPeriodOverMessage\|FinishPlayerStats\|DestroyGame\)$/\1/p' | tr ' ' _ | tr '\n' ' ' | sed 's/ $//')
 [ "$got" = "$want" ] || zxh_fail "log sequence: $got"
 grep -q 'zxgame: done' "$work/zintrix.log" || zxh_fail "no clean end"
 games_after=$(grep -i '^CareerGames' "$player" | awk '{print $2}' | tr -d '\r')
