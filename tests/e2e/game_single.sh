@@ -37,13 +37,19 @@ zxh_wait_log "$work/zintrix.log" 'ShowPeriodOverMessage' 60 || zxh_fail "the per
 zxg_shots_until 'PlayGame Done' 20 over
 over=
 for ((i = 0; i < ZXG_SHOTS; i++)); do
-  # The caption's band (24, 24, 56 in the game palette) above and below
-  # the caption, at the middle of the picture.
-  top=$(convert "$work/over-$i.png" -crop 1x1+160+70 +repage -format '%[hex:p{0,0}]' info:)
-  bottom=$(convert "$work/over-$i.png" -crop 1x1+160+130 +repage -format '%[hex:p{0,0}]' info:)
-  if [ "${top:0:6}" = 200038 ] && [ "${bottom:0:6}" = 200038 ]; then over=$work/over-$i.png; break; fi
+  # The caption's band: one colour (not black) along a row above and one
+  # below the caption, where a frame of play has several.
+  top=$(convert "$work/over-$i.png" -crop 240x1+40+70 +repage -unique-colors -format '%w:%[hex:p{0,0}]' info:)
+  bottom=$(convert "$work/over-$i.png" -crop 240x1+40+130 +repage -unique-colors -format '%w:%[hex:p{0,0}]' info:)
+  if [ "${top:0:8}" = "${bottom:0:8}" ] && [ "${top:0:2}" = 1: ] && [ "${top:2:6}" != 000000 ]; then
+    over=$work/over-$i.png
+    break
+  fi
 done
-[ -n "$over" ] || zxh_fail "no period-over picture among $ZXG_SHOTS screenshots"
+if [ -z "$over" ]; then
+  for ((i = 0; i < ZXG_SHOTS; i++)); do cp "$work/over-$i.png" "${ZX_SHOT_DIR:-$ZX_WIN}/e2e_game_over_missed-$i.png"; done
+  zxh_fail "no period-over picture among $ZXG_SHOTS screenshots (kept as e2e_game_over_missed-N.png)"
+fi
 cp "$over" "${ZX_SHOT_DIR:-$ZX_WIN}/e2e_game_over.png" 2>/dev/null
 
 zxg_wait_control '^1710 1 End of game$' 30 || zxh_fail "no End of game dialog"
