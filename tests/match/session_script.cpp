@@ -1,13 +1,36 @@
 #include "tests/match/session_script.h"
 
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
 #include "match/hud.h"
+#include "match/player_file.h"
 #include "match/session.h"
 #include "match/skate_links.h"
 
 SessionScript* SessionScript::current = nullptr;
+
+GameSettings GameOfClock(uint32_t clockType, uint32_t half, uint32_t overtime)
+{
+    GameSettings s;
+    memset(&s, 0, sizeof s);
+    strcpy(s.fieldFile, "ice.fld");
+    strcpy(s.homeTeamName, "Blue Comets");
+    strcpy(s.awayTeamName, "Red Giants");
+    const char* players[6] = {"Player1.ply", "Rookie.ply", "Blocker.ply", "Sniper.ply", "Dasher.ply", "Veteran.ply"};
+    for (int i = 0; i < 6; ++i) {
+        strcpy(s.playerFiles[i], players[i]);
+        s.playerKinds[i] = i == 0 ? PLAYER_LOCAL_HUMAN : PLAYER_COMPUTER;
+        strcpy(s.skateFiles[i], "Beginner.skt");
+    }
+    s.playersPerTeam = 1;
+    s.rules = DefaultRules;
+    s.rules.clockType = clockType;
+    s.rules.halfLength = half;
+    s.rules.overtimeLength = overtime;
+    return s;
+}
 
 // The scripted steps: each counts its call and fails when the script says.
 struct SessionScriptSteps {

@@ -17,7 +17,13 @@
 #include "match/field.h"
 #include "match/game_edges.h"
 #include "match/game_session.h"
+#include "match/session.h"
 #include "tests/match/game_folder.h"
+
+// A single game of the generated data set: "ice.fld", the local player
+// "Player1.ply" in the first home slot, computer players in the others, a
+// side of one.
+GameSettings GameOfClock(uint32_t clockType, uint32_t half, uint32_t overtime);
 
 struct ScriptedPeriod {
     uint16_t home, away;  // the scores when the period ends

@@ -26,6 +26,7 @@
 #include "match/stats.h"
 #include "shell/program_links.h"
 #include "tests/match/game_folder.h"
+#include "tests/match/session_script.h"
 #include "tools/writers/chatter_files.h"
 #include "tools/writers/data_set.h"
 #include "tools/writers/match_files.h"
@@ -162,26 +163,6 @@ protected:
         FreeSteeringTables();
         gGame = nullptr;
     }
-    GameSettings Settings(uint32_t clockType, uint32_t half, uint32_t overtime)
-    {
-        GameSettings s;
-        memset(&s, 0, sizeof s);
-        strcpy(s.fieldFile, "ice.fld");
-        strcpy(s.homeTeamName, "Blue Comets");
-        strcpy(s.awayTeamName, "Red Giants");
-        const char* players[6] = {"Player1.ply", "Rookie.ply", "Blocker.ply", "Sniper.ply", "Dasher.ply", "Veteran.ply"};
-        for (int i = 0; i < 6; ++i) {
-            strcpy(s.playerFiles[i], players[i]);
-            s.playerKinds[i] = i == 0 ? PLAYER_LOCAL_HUMAN : PLAYER_COMPUTER;
-            strcpy(s.skateFiles[i], "Beginner.skt");
-        }
-        s.playersPerTeam = 1;
-        s.rules = DefaultRules;
-        s.rules.clockType = clockType;
-        s.rules.halfLength = half;
-        s.rules.overtimeLength = overtime;
-        return s;
-    }
     int32_t CareerGames()
     {
         PlayerRecord record;
@@ -212,7 +193,7 @@ TEST_F(PlayGameTest, APauseKeepsThePeriodLengthAndTheGameCountsInTheCareer)
     script.pauseAtPass = 20;
     const int32_t before = CareerGames();
     ASSERT_GE(before, 0);
-    GameSettings s = Settings(CLOCK_UNSEGMENTED, 1, 1);
+    GameSettings s = GameOfClock(CLOCK_UNSEGMENTED, 1, 1);
     EXPECT_EQ(NewGame(nullptr, nullptr, &s), 1u);
     ASSERT_EQ(script.dialogs.size(), 2u);
     // The pause: seconds left in the period, the one-minute clock.
@@ -252,7 +233,7 @@ TEST_F(PlayGameTest, APauseKeepsThePeriodLengthAndTheGameCountsInTheCareer)
 TEST_F(PlayGameTest, CdMusicIsCheckedEveryTenSecondsAndStoppedAtTheEnd)
 {
     script.cdWorks = true;
-    GameSettings s = Settings(CLOCK_UNSEGMENTED, 1, 1);
+    GameSettings s = GameOfClock(CLOCK_UNSEGMENTED, 1, 1);
     EXPECT_EQ(NewGame(nullptr, nullptr, &s), 1u);
     ASSERT_GE(script.mci.size(), 5u);
     EXPECT_EQ(std::vector<std::string>(script.mci.begin(), script.mci.begin() + 3),
@@ -277,7 +258,7 @@ TEST_F(PlayGameTest, CdMusicIsCheckedEveryTenSecondsAndStoppedAtTheEnd)
 TEST_F(PlayGameTest, AQuitMessageEndsTheGameAsAQuit)
 {
     script.quitAtPass = 5;
-    GameSettings s = Settings(CLOCK_STANDARD, 1, 1);
+    GameSettings s = GameOfClock(CLOCK_STANDARD, 1, 1);
     EXPECT_EQ(NewGame(nullptr, nullptr, &s), 1u);
     EXPECT_TRUE(script.dialogs.empty());
     EXPECT_EQ(GameState, GAME_QUIT);
@@ -289,7 +270,7 @@ TEST_F(PlayGameTest, AQuitMessageEndsTheGameAsAQuit)
 
 TEST_F(PlayGameTest, ZeroMinutesEndsThePeriodAtOnce)
 {
-    GameSettings s = Settings(CLOCK_TRISEGMENTED, 0, 0);
+    GameSettings s = GameOfClock(CLOCK_TRISEGMENTED, 0, 0);
     EXPECT_EQ(NewGame(nullptr, nullptr, &s), 1u);
     ASSERT_EQ(script.dialogs.size(), 3u);
     for (int i = 0; i < 3; ++i) EXPECT_EQ(script.dialogs[i].periodCounter, i + 1);

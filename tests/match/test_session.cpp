@@ -19,21 +19,6 @@ namespace {
 
 void* const kOwner = reinterpret_cast<void*>(0x3000);
 
-GameSettings Settings(uint32_t clockType, uint32_t half, uint32_t overtime)
-{
-    GameSettings s;
-    memset(&s, 0, sizeof s);
-    strcpy(s.fieldFile, "ice.fld");
-    strcpy(s.homeTeamName, "Comets");
-    strcpy(s.awayTeamName, "Giants");
-    s.playersPerTeam = 1;
-    s.rules = DefaultRules;
-    s.rules.clockType = clockType;
-    s.rules.halfLength = half;
-    s.rules.overtimeLength = overtime;
-    return s;
-}
-
 struct SchemeCase {
     const char* name;
     uint32_t clockType;
@@ -87,7 +72,7 @@ TEST(SessionSchemes, PeriodsDialogsAndFinalScoresPerScheme)
         script.periods = c.periods;
         script.dialogs = c.dialogs;
         const uint32_t half = c.clockType == CLOCK_UNSEGMENTED ? 3 : 5;
-        GameSettings settings = Settings(c.clockType, half, 2);
+        GameSettings settings = GameOfClock(c.clockType, half, 2);
         EXPECT_EQ(InitGame(AppInstance, kOwner, &settings), 1u);
         EXPECT_EQ(script.minutesPlayed, c.minutes);
         std::vector<uint16_t> counters;
@@ -123,7 +108,7 @@ TEST(SessionSchemes, PeriodLengthsAreClampedToSixteenBits)
 {
     SessionScript script;
     script.periods = {{0, 0, 1, false}, {0, 0, 1, false}, {1, 0, 1, false}};
-    GameSettings settings = Settings(CLOCK_STANDARD, 40000, 0xFFFFFFFFu);
+    GameSettings settings = GameOfClock(CLOCK_STANDARD, 40000, 0xFFFFFFFFu);
     EXPECT_EQ(InitGame(AppInstance, kOwner, &settings), 1u);
     EXPECT_EQ(script.minutesPlayed, (std::vector<int16_t>{32767, 32767, 32767}));
     EXPECT_EQ(PeriodMinutes(0), 0);
@@ -163,7 +148,7 @@ TEST(SessionFailures, EachStepUndoesWhatCameBeforeOnce)
         script.failing = c.failing;
         if (script.failing == "timer") script.timerMinimum = 18;
         if (script.failing == "timerNoCanDo") script.timerResult = TIMER_NO_CAN_DO;
-        GameSettings settings = Settings(CLOCK_UNSEGMENTED, 3, 3);
+        GameSettings settings = GameOfClock(CLOCK_UNSEGMENTED, 3, 3);
         EXPECT_EQ(NewGame(AppInstance, kOwner, &settings), 0u);
         ASSERT_EQ(script.boxes.size(), 1u);
         EXPECT_EQ(script.boxes[0].text, c.text);
@@ -193,7 +178,7 @@ TEST(SessionFailures, TimerOfSeventeenMillisecondsIsAccepted)
     SessionScript script;
     script.timerMinimum = 17;
     script.periods = {{0, 0, 1, false}};
-    GameSettings settings = Settings(CLOCK_UNSEGMENTED, 3, 3);
+    GameSettings settings = GameOfClock(CLOCK_UNSEGMENTED, 3, 3);
     EXPECT_EQ(NewGame(AppInstance, kOwner, &settings), 1u);
     EXPECT_TRUE(script.boxes.empty());
     EXPECT_EQ(script.minutesPlayed.size(), 1u);
@@ -213,7 +198,7 @@ TEST(SessionFailures, AbsentJoystickAsksAndOkPlaysWithTheMouse)
         script.joystick = 0;
         script.boxAnswer = c.answer;
         InputType = 0;
-        GameSettings settings = Settings(CLOCK_UNSEGMENTED, 3, 3);
+        GameSettings settings = GameOfClock(CLOCK_UNSEGMENTED, 3, 3);
         EXPECT_EQ(InitGame(AppInstance, kOwner, &settings), c.result);
         ASSERT_GE(script.boxes.size(), 1u);
         EXPECT_EQ(script.boxes[0].text,
@@ -233,7 +218,7 @@ TEST(SessionFailures, PresentJoystickKeepsJoystickControl)
     SessionScript script;
     script.joystick = 1;
     InputType = 0;
-    GameSettings settings = Settings(CLOCK_UNSEGMENTED, 3, 3);
+    GameSettings settings = GameOfClock(CLOCK_UNSEGMENTED, 3, 3);
     EXPECT_EQ(InitGame(AppInstance, kOwner, &settings), 1u);
     EXPECT_TRUE(script.boxes.empty());
     EXPECT_EQ(InputType, 0);
@@ -243,14 +228,14 @@ TEST(SessionStart, NewGameOpensTheStatusWindowAndSetsTheScoreboardNames)
 {
     SessionScript script;
     script.periods = {{0, 0, 1, false}};
-    GameSettings settings = Settings(CLOCK_UNSEGMENTED, 3, 3);
+    GameSettings settings = GameOfClock(CLOCK_UNSEGMENTED, 3, 3);
     EXPECT_EQ(NewGame(AppInstance, kOwner, &settings), 1u);
     ASSERT_GE(script.statusTexts.size(), 2u);
     EXPECT_EQ(script.statusTexts[0], "Initializing Game . . .");
     EXPECT_EQ(script.statusTexts[1], "Loading files . . .");
     EXPECT_EQ(script.calls["stars500"], 1);
-    EXPECT_EQ(std::string(ScoreboardText[1], 8), "Come    ");
-    EXPECT_EQ(std::string(ScoreboardText[0], 8), "Gian    ");
+    EXPECT_EQ(std::string(ScoreboardText[1], 8), "Blue    ");
+    EXPECT_EQ(std::string(ScoreboardText[0], 8), "Red     ");
     const std::string log = script.Log();
     const size_t newGame = log.find("NewGame\n"), init = log.find("InitGame\n");
     EXPECT_NE(newGame, std::string::npos);
@@ -271,7 +256,7 @@ TEST(SessionStart, UdpSocketEventsGoToTheMainWindow)
         SessionScript script;
         gRoutes.clear();
         UdpSocket = socket;
-        GameSettings settings = Settings(7, 3, 3);
+        GameSettings settings = GameOfClock(7, 3, 3);
         EXPECT_EQ(InitGame(AppInstance, kOwner, &settings), 1u);
         UdpSocket = UDP_SOCKET_CLOSED;
         if (socket == UDP_SOCKET_CLOSED) {
