@@ -77,7 +77,6 @@ int StartHandshake(GameSettings* settings)
     }
     StartCount = 0;
     LogLevelMessage(0x1000, "CreateObject loop done\n");
-    GameCameraObject = CreateObjectArgs(CameraHandler, MakeCameraArgs(LocalShip, TheBall));
     return 1;
 }
 
@@ -163,12 +162,16 @@ uint16_t PlayGame(void* instance, void* window, int16_t minutes, GameSettings* s
     LogLevelMessage(0x1000, "CreateObjectsDone\n");
     if (NetworkGame && !StartHandshake(settings)) return 0;
     if (!LocalShip || !TheBall) {
-        // Nothing below runs without the local skate and the ball.
+        // Nothing below runs without the local skate and the ball, the
+        // camera included: the peers' create messages did not make them.
         LogMessage("No local ship or ball after the start\n");
         DestroyGameObjects();
         CloseStatusWindow();
         return 0;
     }
+    // The network game's camera, once its objects exist (a single game's
+    // line-up made it).
+    if (NetworkGame) GameCameraObject = CreateObjectArgs(CameraHandler, MakeCameraArgs(LocalShip, TheBall));
     if (settings->periodCounter == 0) SetupPlayerStats();
     CloseStatusWindow();
 

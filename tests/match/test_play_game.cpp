@@ -19,11 +19,13 @@
 #include "match/game_session.h"
 #include "match/game_sounds.h"
 #include "match/net_seams.h"
+#include "match/net_session_seams.h"
 #include "match/period.h"
 #include "match/player_file.h"
 #include "match/session.h"
 #include "match/skate_links.h"
 #include "match/stats.h"
+#include "shell/net_roster.h"
 #include "shell/program_links.h"
 #include "tests/match/game_folder.h"
 #include "tests/match/session_script.h"
@@ -277,6 +279,65 @@ TEST_F(PlayGameTest, ZeroMinutesEndsThePeriodAtOnce)
     EXPECT_EQ(script.passes, 0);
     const std::string log = Log();
     EXPECT_EQ(log.find("GameLoopStart"), std::string::npos);
+}
+
+// A network client's period start: the line-up makes nothing there, the
+// peers' messages do. Waiting on missing peers ends after the handshake
+// deadline measured as elapsed time (also across the clock's wrap), and a
+// start without the local skate or the ball fails the period before the
+// camera or the display.
+TEST_F(PlayGameTest, NetworkClientStartTimesOutOrFailsWithoutItsObjects)
+{
+    const struct {
+        const char* name;
+        uint32_t clockAt;
+        uint16_t players;   // NetPlayerCount
+        uint16_t created;   // CreatedObjectCount as the peers' messages left it
+        const char* line;
+    } cases[] = {
+        {"peer missing", 5000, 2, 0, "Network Timeout on StartGame\n"},
+        {"peer missing across the wrap", 0xFFFFF000u, 2, 0, "Network Timeout on StartGame\n"},
+        {"objects missing", 5000, 2, 1, "Network Timeout on StartGame\n"},
+        {"no local skate or ball", 5000, 1, 3, "No local ship or ball after the start\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetDebugLevel(0x1000);
+        OpenDebugLog("zintrix.log");
+        script.now = c.clockAt;
+        NetworkGame = 1;
+        IsHost = 0;
+        NetPlayerCount = c.players;
+        StartCount = 0;
+        CreatedObjectCount = c.created;
+        ClearNetSeamLog();
+        static int token;
+        StatusWindow = &token;
+        GameSettings s = GameOfClock(CLOCK_UNSEGMENTED, 1, 1);
+        const uint32_t t0 = script.now;
+        EXPECT_EQ(PlayGame(nullptr, nullptr, 1, &s), 0);
+        const uint32_t waited = script.now - t0;
+        NetworkGame = 0;
+        NetPlayerCount = 0;
+        CreatedObjectCount = 0;
+        EXPECT_EQ(StatusWindow, nullptr);
+        EXPECT_EQ(GameCameraObject, nullptr);
+        EXPECT_EQ(LocalShip, nullptr);
+        EXPECT_FALSE(AbsentDisplayRunning());
+        EXPECT_EQ(NetSeamCalls.endMessages, 0u) << "no end message on a failed start";
+        if (c.players > 1) {
+            // 21 s without a measured delay, not a moment more than a pass.
+            EXPECT_GT(waited, 21000u);
+            EXPECT_LT(waited, 21100u);
+            EXPECT_GT(NetSeamCalls.queueReads, 1000u) << "the DirectPlay queue is served while waiting";
+        } else {
+            EXPECT_LT(waited, 100u);
+        }
+        const std::string log = Log();
+        EXPECT_NE(log.find(c.line), std::string::npos) << log;
+        EXPECT_EQ(log.find("Init Direct Draw"), std::string::npos);
+        EXPECT_EQ(log.find("GameLoopStart"), std::string::npos);
+    }
 }
 
 }  // namespace
