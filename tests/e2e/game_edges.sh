@@ -15,7 +15,7 @@ CASE=${4:?joystick|bare|nofield}
 [ "$CASE" = bare ] && export ZXH_DESKTOP=none
 . "$ZX_ROOT/scripts/harness.sh"
 . "$ZX_ROOT/tests/e2e/game_lib.sh"
-zxg_setup "$1" "$2" "$3"
+zxp_setup "$1" "$2" "$3"
 work=$ZXH_WORK
 log=$work/zintrix.log
 case $CASE in

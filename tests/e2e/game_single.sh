@@ -11,7 +11,7 @@ ZX_ROOT=$(cd "$(dirname "$0")/../.." && pwd)
 ZX_WIN=${ZX_WIN:?the Windows build tree}
 . "$ZX_ROOT/scripts/harness.sh"
 . "$ZX_ROOT/tests/e2e/game_lib.sh"
-zxg_setup "$1" "$2" "$3"
+zxp_setup "$1" "$2" "$3"
 work=$ZXH_WORK
 player=$work/Players/Human/Player1.ply
 games_before=$(grep -i '^CareerGames' "$player" | awk '{print $2}' | tr -d '\r')

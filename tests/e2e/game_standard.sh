@@ -9,7 +9,7 @@ ZX_ROOT=$(cd "$(dirname "$0")/../.." && pwd)
 ZX_WIN=${ZX_WIN:?the Windows build tree}
 . "$ZX_ROOT/scripts/harness.sh"
 . "$ZX_ROOT/tests/e2e/game_lib.sh"
-zxg_setup "$1" "$2" "$3"
+zxp_setup "$1" "$2" "$3"
 work=$ZXH_WORK
 zxh_start "$work" zxgame.exe field=ice.fld size=1 clock=2 half=0 overtime=0 speed=20 debug=0x1000 ||
   zxh_fail "could not start"

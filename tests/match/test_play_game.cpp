@@ -7,9 +7,7 @@
 #ifndef _WIN32
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -27,12 +25,8 @@
 #include "match/stats.h"
 #include "shell/net_roster.h"
 #include "shell/program_links.h"
-#include "tests/match/game_folder.h"
+#include "tests/match/game_data.h"
 #include "tests/match/session_script.h"
-#include "tools/writers/chatter_files.h"
-#include "tools/writers/data_set.h"
-#include "tools/writers/match_files.h"
-#include "tools/writers/wave_writer.h"
 
 namespace {
 
@@ -108,26 +102,11 @@ void ScreenOfTheMode(int32_t* width, int32_t* height)
     gGame->widthsAtBuild.push_back(*width);
 }
 
-// The data set's names as the game spells them on a case-sensitive host:
-// skates name ".\Template\...", materials open "MATERIAL\NAME.EXT" as one
-// file name.
-void HostSpellings()
-{
-    std::error_code ignored;
-    std::filesystem::create_directory_symlink("template", "Template", ignored);
-    for (const auto& entry : std::filesystem::directory_iterator("material", ignored)) {
-        std::string name = entry.path().filename().string();
-        for (char& c : name) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
-        std::filesystem::create_symlink(entry.path(), "MATERIAL\\" + name, ignored);
-    }
-}
-
 class PlayGameTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(WriteDataSet(".") && WriteGameWaves(".") && WriteMatchFiles(".") && WriteChatterFiles("."));
-        HostSpellings();
+        ASSERT_TRUE(folder.Ok());
         gGame = &script;
         clock_ = MatchClock;
         pump_ = PumpMatchMessages;
@@ -147,7 +126,6 @@ protected:
         SoundOn = 1;
         InputType = 1;
         SetDebugLevel(0x1000);
-        OpenDebugLog("zintrix.log");
         strcpy(LocalPlayerRecord.fileName, "Player1.ply");
     }
     void TearDown() override
@@ -178,7 +156,7 @@ protected:
         return folder.ReadText("zintrix.log");
     }
 
-    GameFolder folder;
+    GameDataFolder folder;
     GameScript script;
     uint32_t (*clock_)();
     int32_t (*pump_)();
