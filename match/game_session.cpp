@@ -10,12 +10,11 @@
 #include "match/frame.h"
 #include "match/hud.h"
 #include "match/joystick.h"
-#include "match/net_seams.h"
-#include "match/net_session_seams.h"
 #include "match/period.h"
 #include "match/rules.h"
 #include "match/skate_links.h"
 #include "match/world.h"
+#include "shell/game_messages.h"
 #include "shell/udp_transport.h"
 
 GameSetupSteps GameSetup = {

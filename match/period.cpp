@@ -13,13 +13,12 @@
 #include "match/game_object.h"
 #include "match/game_sounds.h"
 #include "match/lineup.h"
-#include "match/net_seams.h"
-#include "match/net_session_seams.h"
 #include "match/session.h"
 #include "match/skate_links.h"
 #include "match/sound.h"
 #include "match/stats.h"
 #include "match/world.h"
+#include "shell/game_messages.h"
 #include "shell/net_roster.h"
 #include "shell/udp_transport.h"
 
@@ -41,18 +40,6 @@ uint32_t PeriodEnd(uint32_t now, int16_t minutes)
     return now + length;
 }
 
-void ServeNetworkOnce()
-{
-    if (UdpSocket == UDP_SOCKET_CLOSED) {
-        ProcessGameQueue(0);
-        return;
-    }
-    uint8_t datagram[512];
-    const int32_t length = ReadSocketDatagram(datagram, sizeof datagram);
-    if (length > 0) HandleGameMessage(datagram, static_cast<uint32_t>(length));
-    HandleSocketResends();
-}
-
 // Waits for the peers' start messages and created objects; 0 on time-out.
 int StartHandshake(GameSettings* settings)
 {
@@ -66,7 +53,7 @@ int StartHandshake(GameSettings* settings)
     const uint32_t t0 = MatchClock();
     while (static_cast<int32_t>(StartCount) < static_cast<int32_t>(NetPlayerCount) - 1 || CreatedObjectCount < objects) {
         LogLevelMessage(0x800, "Looping\n");
-        ServeNetworkOnce();
+        ServeGameNetworkOnce();
         if (MatchClock() - t0 > limit) {
             LogMessage("Network Timeout on StartGame\n");
             DestroyGameObjects();
@@ -89,14 +76,14 @@ void EndHandshake()
     const uint32_t t0 = MatchClock();
     for (;;) {
         if (static_cast<int32_t>(EndCount) >= static_cast<int32_t>(NetPlayerCount) - 1) break;
-        ServeNetworkOnce();
+        ServeGameNetworkOnce();
         if (MatchClock() - t0 > limit) {
             LogMessage("Network Timeout on EndGame\n");
             break;
         }
         SleepOneMs();
     }
-    ServeNetworkOnce();
+    ServeGameNetworkOnce();
     EndCount = 0;
     CloseStatusWindow();
 }
