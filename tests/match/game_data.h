@@ -13,6 +13,7 @@
 
 #include "engine/log.h"
 #include "tests/match/game_folder.h"
+#include "tools/writers/chatter_files.h"
 #include "tools/writers/data_set.h"
 #include "tools/writers/match_files.h"
 #include "tools/writers/wave_writer.h"
@@ -20,7 +21,7 @@
 class GameDataFolder : public GameFolder {
 public:
     GameDataFolder() {
-        ok_ = WriteDataSet(".") && WriteGameWaves(".") && WriteMatchFiles(".");
+        ok_ = WriteDataSet(".") && WriteGameWaves(".") && WriteMatchFiles(".") && WriteChatterFiles(".");
 #ifndef _WIN32
         // Materials open "MATERIAL\NAME.EXT" as one file name here, and
         // skates name ".\Template\...".
