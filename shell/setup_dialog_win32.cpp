@@ -12,6 +12,8 @@
 #include <string>
 
 #include "engine/log.h"
+#include "match/game_edges.h"
+#include "match/game_session.h"
 #include "shell/game_messages.h"
 #include "match/player_file.h"
 #include "match/skate_file.h"
@@ -59,14 +61,6 @@ struct SkateIcon {
 };
 std::vector<SkateIcon> SkateIcons;  // by skate list entry
 HBITMAP ButtonPictures[5];
-
-// Stand-in until the game session is on main: NewGame plays the game the
-// settings describe and returns when it is over.
-void PlaySetUpGame(HWND, GameSettings* settings)
-{
-    LogMessage("The game session is not built yet: %s, %d a side, not played\n", settings->fieldFile,
-               int(settings->playersPerTeam));
-}
 
 int ListIndex(const int* lists, int id)
 {
@@ -303,7 +297,11 @@ void PlayGame(HWND dialog, WPARAM wParam, LPARAM lParam)
     }
     MirroredCommand = 0;
     if (NetworkGame) KillTimer(dialog, kNetTimer);
-    PlaySetUpGame(dialog, settings);
+    // The dialog, owned by the main window, would stay above the match's
+    // display: it steps aside for the game.
+    ShowWindow(dialog, SW_HIDE);
+    NewGame(AppInstance, dialog, settings);  // returns when the game is over
+    ShowWindow(dialog, SW_SHOW);
     // A period enables the main window for its keys; the dialog over it
     // keeps it disabled between games.
     if (HWND owner = GetWindow(dialog, GW_OWNER)) EnableWindow(owner, FALSE);
