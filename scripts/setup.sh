@@ -23,6 +23,8 @@ PACKAGES=(
   fonts-dejavu-core
   # network namespaces for the tests where each machine owns a fixed port
   iproute2 nftables
+  # the namespace games' check of the peers' clocks reads their logs with it
+  python3
 )
 
 missing=()
